@@ -1,0 +1,44 @@
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, so a
+# new module or test folder needs no edit of its parent.
+function(mh_add_present_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Copies a file into the program folder as part of the build.
+function(mh_program_file target src)
+  get_filename_component(name ${src} NAME)
+  add_custom_command(OUTPUT ${MH_PROGRAM_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src} ${MH_PROGRAM_DIR}/${name}
+    DEPENDS ${src} VERBATIM)
+  target_sources(${target} PRIVATE ${MH_PROGRAM_DIR}/${name})
+endfunction()
+
+# A GoogleTest executable run headless by ctest. Cases are discovered when
+# ctest runs, so the build never starts a test binary.
+function(mh_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} mh_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt. Used by
+# tests/ and bench/, whose folders mirror the source tree and hold no
+# CMakeLists of their own above the leaves.
+function(mh_add_tree)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir ${l} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
