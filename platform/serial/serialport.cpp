@@ -1,0 +1,133 @@
+#include "serialport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace plat::serial {
+
+namespace {
+
+speed_t SpeedCode(std::uint32_t baud) {
+  switch (baud) {
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
+  }
+}
+
+bool ApplySettings(int fd, speed_t speed, Parity parity) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return false;
+  // Frames are binary: the driver's defaults would turn CR into LF, eat XON and
+  // XOFF, and expand LF on output.
+  cfmakeraw(&tio);
+  tio.c_iflag &= ~(IXOFF | IXANY);
+  tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  if (parity == Parity::kEven) tio.c_cflag |= PARENB;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) return false;
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+std::string DeviceForPort(int n) {
+  if (n < 1 || n > 9) return {};
+  const std::string var = "COM" + std::to_string(n);
+  if (const char* v = std::getenv(var.c_str()); v && *v) return v;
+  return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+bool IsSupportedBaud(std::uint32_t baud) { return SpeedCode(baud) != B0; }
+
+Port::~Port() { Close(); }
+
+bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
+  Close();
+  const speed_t speed = SpeedCode(baud);
+  if (speed == B0 || device.empty()) return false;
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // TIOCEXCL keeps out later openers, except those running as root; the lock
+  // keeps out everyone who asks for it, root included.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !ApplySettings(fd, speed, parity)) {
+    ::close(fd);
+    return false;
+  }
+  // A late reply to the previous sequence must not be taken for the next one.
+  tcflush(fd, TCIOFLUSH);
+  fd_ = fd;
+  return true;
+}
+
+void Port::Close() {
+  if (fd_ < 0) return;
+  // The exclusive mark lives with the terminal, not with this descriptor: a
+  // terminal someone else keeps open (a pseudo-terminal's peer) would stay
+  // barred to ordinary users after we leave.
+  ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+std::size_t Port::BytesQueued() const {
+  if (fd_ < 0) return 0;
+  int n = 0;
+  if (ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t Port::Read(std::uint8_t* buf, std::size_t max) {
+  if (fd_ < 0 || max == 0) return 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf, max);
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+bool Port::WriteByte(std::uint8_t b, int timeoutMs) {
+  if (fd_ < 0) return false;
+  for (;;) {
+    ssize_t n = ::write(fd_, &b, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    pollfd p{fd_, POLLOUT, 0};
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLOUT)) return false;
+    // Waited once; a second refusal is reported rather than waited out again.
+    timeoutMs = 0;
+  }
+}
+
+}  // namespace plat::serial

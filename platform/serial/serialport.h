@@ -1,0 +1,46 @@
+#pragma once
+// A serial line opened raw and for this process alone: what the meter link and
+// the bench tool need from a COM port, on a POSIX terminal device.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat::serial {
+
+enum class Parity { kNone, kEven };
+
+// The device behind port number n (1..9): the path in the environment variable
+// COMn when it is set and not empty, else /dev/ttyS(n-1). Empty for other n.
+std::string DeviceForPort(int n);
+
+// The rates the programs offer, 300 to 115200; nothing else is accepted.
+bool IsSupportedBaud(std::uint32_t baud);
+
+class Port {
+ public:
+  Port() = default;
+  ~Port();
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  // Opens the device with 8 data bits, 1 stop bit, no translation of any byte
+  // and no software flow control, and drops whatever either queue held. Fails
+  // when the device is missing, already held by anyone (also another process
+  // running as root), or refuses the settings. An open port is closed first.
+  bool Open(const std::string& device, std::uint32_t baud, Parity parity);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Bytes received and not yet read; 0 when closed or on error.
+  std::size_t BytesQueued() const;
+  // Takes at most max of the bytes already received, without waiting.
+  std::size_t Read(std::uint8_t* buf, std::size_t max);
+  // Sends one byte, waiting at most timeoutMs for room in the output queue.
+  bool WriteByte(std::uint8_t b, int timeoutMs = 1000);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace plat::serial
