@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/instsim/protocol.h"
+
+namespace instsim {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Direction { In, Out };
+
+struct LogEntry {
+  Clock::time_point time;
+  Direction direction = Direction::In;
+  Bytes bytes;
+  std::string note;  // empty for a request answered as the protocol says
+};
+
+enum class FaultKind {
+  Silence,    // no reply at all
+  Short,      // only the first k bytes of the reply
+  BadCheck,   // the last byte of the reply altered, so its sum (or CRC) fails
+  BadHeader,  // the first byte altered, the check recomputed to match
+  ExtraByte,  // one byte of value k appended to the reply
+  Late,       // the reply starts delayMs later than usual
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::Silence;
+  int k = 0;
+  int delayMs = 0;
+  bool sticky = false;  // false: applies to the next matching request only
+};
+
+// An instrument on a pseudo-terminal. The host opens DevicePath() as if it
+// were a serial port; the simulator answers from its own thread through the
+// protocol it was given, which must outlive it.
+class Simulator {
+ public:
+  explicit Simulator(Protocol& protocol);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  bool Start();
+  void Stop();
+  const std::string& DevicePath() const { return path_; }
+
+  // Writes replies at 10 bits per byte at this rate; 0 writes them at once.
+  void SetPacingBaud(int baud);
+
+  void SetFault(int unit, int function, Fault fault);
+  void ClearFaults();
+
+  std::vector<LogEntry> Log() const;
+  void ClearLog();
+  // Complete frames received since the last ClearLog, answered or not.
+  std::size_t RequestCount() const;
+  bool WaitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
+
+  // Called on the simulator's thread for every entry as it is logged.
+  void SetLogListener(std::function<void(const LogEntry&)> listener);
+
+  static std::string Hex(const Bytes& bytes);
+
+ private:
+  void Run();
+  void Consume();
+  void Respond(const Verdict& verdict);
+  bool SleepFor(std::chrono::nanoseconds span);  // false when stopping
+  bool WriteAll(const Bytes& bytes);
+  void AddLog(Direction direction, Bytes bytes, std::string note, bool request);
+
+  Protocol& protocol_;
+  std::string path_;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the master survives the host closing the device
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<int> baud_{0};
+
+  Bytes pending_;  // simulator thread only
+  Clock::time_point last_byte_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable log_changed_;
+  std::vector<LogEntry> log_;
+  std::size_t requests_ = 0;
+  std::map<std::pair<int, int>, Fault> faults_;
+  std::function<void(const LogEntry&)> listener_;
+};
+
+}  // namespace instsim
