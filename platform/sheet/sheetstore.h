@@ -1,0 +1,177 @@
+#pragma once
+// Inside of a Sheet, shared by the sheet and its file readers and writers;
+// not for callers of the module.
+//
+// A cell is 32 bytes: texts of up to 22 Latin-1 or 11 other characters live
+// inside it, longer ones on the heap. Rows are vectors of cells indexed by
+// column, kept in pages of 256 rows that exist only once a row in them is
+// filled.
+
+#include "platform/sheet/sheet.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace plat::sheet {
+
+class Cell {
+ public:
+  Cell() { std::memset(&t_, 0, sizeof t_); }
+  ~Cell() { Free(); }
+  Cell(const Cell& o) : enc_(kEmpty), len_(0), look_(o.look_) { Assign(o.View()); }
+  Cell(Cell&& o) noexcept : t_(o.t_), enc_(o.enc_), len_(o.len_), look_(o.look_) { o.enc_ = kEmpty; }
+  Cell& operator=(const Cell& o) {
+    if (this != &o) {
+      Assign(o.View());
+      look_ = o.look_;
+    }
+    return *this;
+  }
+  Cell& operator=(Cell&& o) noexcept {
+    if (this != &o) {
+      Free();
+      t_ = o.t_;
+      enc_ = o.enc_;
+      len_ = o.len_;
+      look_ = o.look_;
+      o.enc_ = kEmpty;
+    }
+    return *this;
+  }
+
+  bool HasText() const { return enc_ != kEmpty; }
+  bool Present() const { return enc_ != kEmpty || look_ != 0; }
+  std::uint16_t look() const { return look_; }
+  void set_look(std::uint16_t l) { look_ = l; }
+  qsizetype Length() const { return enc_ == kHeap ? qsizetype(t_.heap.len) : qsizetype(len_); }
+
+  // The text as UTF-16; Latin-1 texts are widened into buf (22 units).
+  QStringView View(char16_t* buf) const {
+    switch (enc_) {
+      case kLatin1:
+        for (int i = 0; i < len_; ++i) buf[i] = static_cast<unsigned char>(t_.l1[i]);
+        return QStringView(buf, len_);
+      case kUtf16:
+        return QStringView(t_.u16, len_);
+      case kHeap:
+        return QStringView(t_.heap.ptr, qsizetype(t_.heap.len));
+      default:
+        return {};
+    }
+  }
+  QString Text() const {
+    switch (enc_) {
+      case kLatin1:
+        return QString::fromLatin1(t_.l1, len_);
+      case kUtf16:
+        return QString(reinterpret_cast<const QChar*>(t_.u16), len_);
+      case kHeap:
+        return QString(reinterpret_cast<const QChar*>(t_.heap.ptr), qsizetype(t_.heap.len));
+      default:
+        return {};
+    }
+  }
+
+  void Assign(QStringView text) {
+    Free();
+    const qsizetype n = text.size();
+    if (n == 0) return;
+    if (n <= qsizetype(sizeof t_.l1)) {
+      bool latin = true;
+      for (QChar c : text) latin = latin && c.unicode() < 256;
+      if (latin) {
+        for (qsizetype i = 0; i < n; ++i) t_.l1[i] = static_cast<char>(text[i].unicode());
+        enc_ = kLatin1;
+        len_ = static_cast<std::uint8_t>(n);
+        return;
+      }
+    }
+    if (n <= qsizetype(std::size(t_.u16))) {
+      std::memcpy(t_.u16, text.utf16(), std::size_t(n) * 2);
+      enc_ = kUtf16;
+      len_ = static_cast<std::uint8_t>(n);
+      return;
+    }
+    t_.heap.ptr = new char16_t[std::size_t(n)];
+    std::memcpy(t_.heap.ptr, text.utf16(), std::size_t(n) * 2);
+    t_.heap.len = static_cast<std::uint32_t>(n);
+    enc_ = kHeap;
+  }
+  void ClearText() { Free(); }
+
+ private:
+  enum : std::uint8_t { kEmpty, kLatin1, kUtf16, kHeap };
+  QStringView View() const {
+    static thread_local char16_t buf[22];
+    return View(buf);
+  }
+  void Free() {
+    if (enc_ == kHeap) delete[] t_.heap.ptr;
+    enc_ = kEmpty;
+    len_ = 0;
+  }
+  union Storage {
+    char l1[22];
+    char16_t u16[11];
+    struct {
+      char16_t* ptr;
+      std::uint32_t len;
+    } heap;
+  } t_;
+  std::uint8_t enc_ = kEmpty;
+  std::uint8_t len_ = 0;
+  std::uint16_t look_ = 0;
+};
+static_assert(sizeof(Cell) == 32);
+
+using Row = std::vector<Cell>;
+
+struct Sheet::Store {
+  static constexpr int kPageBits = 8;
+  static constexpr int kPageRows = 1 << kPageBits;
+  struct Page {
+    std::array<Row, kPageRows> rows;
+  };
+
+  int cols = kDefaultColumns;
+  int rows = kDefaultRows;
+  double defWidth = kDefaultColumnWidth;
+  double defHeight = kDefaultRowHeight;
+  std::map<int, double> widths;   // columns with a width of their own, 0 the header
+  std::map<int, double> heights;  // rows likewise
+  std::vector<std::unique_ptr<Page>> pages;
+  std::size_t rowWidthHint = 0;                   // cells the last filled row needed
+  std::vector<Look> looks{Look{}};                // [0] the sheet's own look
+  std::map<std::pair<int, int>, CellType> types;  // (row, col)
+  std::vector<Span> spans;
+  CellPos active;
+
+  Store() = default;
+  Store(const Store& o);
+  Store& operator=(const Store&) = delete;
+
+  const Row* FindRow(int row) const {
+    const std::size_t p = std::size_t(row) >> kPageBits;
+    if (row < 0 || p >= pages.size() || !pages[p]) return nullptr;
+    return &pages[p]->rows[std::size_t(row) & (kPageRows - 1)];
+  }
+  Row* FindRow(int row) { return const_cast<Row*>(std::as_const(*this).FindRow(row)); }
+  Row& MakeRow(int row);
+  const Cell* FindCell(int col, int row) const {
+    const Row* r = FindRow(row);
+    return r && col >= 0 && std::size_t(col) < r->size() ? &(*r)[std::size_t(col)] : nullptr;
+  }
+  Cell* FindCell(int col, int row) { return const_cast<Cell*>(std::as_const(*this).FindCell(col, row)); }
+  Cell& MakeCell(int col, int row);
+  // Highest row number that has a row vector, or -1.
+  int LastStoredRow() const;
+  // Index of the look, added when new; -1 when the table is full.
+  int Intern(const Look& look);
+};
+
+}  // namespace plat::sheet
