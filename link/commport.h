@@ -1,0 +1,45 @@
+#pragma once
+// The one serial port of the program: pages open it, send a request through
+// it and wait, on the GUI thread, until the reply is queued; the page named in
+// m_hNotifyWnd then gets the reply notice. It also carries the link state the
+// status LED shows and the DDE window pages hand their rows to.
+
+#include "platform/serial/serialport.h"
+#include "platform/window/msgwindow.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class CCommPort {
+ public:
+  // Opens port 1..9 at baud with parity 0 (none) or 2 (even). True also when
+  // the port was open already; it then keeps the rate it was opened with.
+  bool Open(int port, std::uint32_t baud, std::uint8_t parity);
+  // Always true; closing a closed port does nothing.
+  bool Close();
+  // Writes the frame, then waits in 5 ms steps until m_nExpectLen bytes are
+  // queued (notice to m_hNotifyWnd) or m_nWaitMs passed (no notice). Returns
+  // len, or 0 when the port is closed.
+  int SendAndWait(const std::uint8_t* data, unsigned len);
+  // A byte that cannot be written is not reported: the page sees a time-out.
+  bool WriteByte(std::uint8_t b);
+  unsigned BytesWaiting();
+  // Stores at most max of the queued bytes into buf.
+  unsigned Read(std::uint8_t* buf, unsigned max);
+
+  int m_nPort = 0;
+  QString m_strBaud;
+  plat::win::Hwnd m_hNotifyWnd;
+  plat::win::Hwnd m_hDdeWnd;
+  // The open line; empty while closed.
+  std::unique_ptr<plat::serial::Port> m_hComm;
+  bool m_bOpened = false;
+  int m_nExpectLen = 0;
+  int m_nWaitMs = 0;
+  QString m_strError;
+  int m_nLinkState = 0;
+};
+
+extern CCommPort g_commPort;
