@@ -1,0 +1,46 @@
+#include "app/plugindescriptor.h"
+
+#include "controls/xmldoc.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace plugins {
+
+std::optional<Descriptor> ReadDescriptorFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  // The parser reads up to a terminating zero.
+  QByteArray bytes = f.readAll();
+  bytes.append('\0').append('\0');
+  Descriptor d;
+  // Children are found in document order only; a fresh walk per element reads
+  // them whatever order the file has them in.
+  auto childText = [&](const char* name) {
+    CXmlDoc walk;
+    walk.Parse(bytes.constData());
+    return walk.FindChild(QString::fromLatin1(name)) ? walk.GetChildText() : QString();
+  };
+  d.type = childText("type");
+  d.title = childText("title");
+  d.lei = childText("lei");
+  d.yb = childText("yb");
+  return d;
+}
+
+bool IsPlainFileName(const QString& name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         !name.contains(QLatin1String(".."));
+}
+
+QString FindDescriptor(const QString& appDir, int n, const QString& name) {
+  const QString folder = appDir + QLatin1Char('/') + QLatin1String(kFolder) + QLatin1Char('/') +
+                         QString::fromUtf8(kNewProducts) + QLatin1Char('/');
+  const QString byNumber = folder + QStringLiteral("tk%1.plg").arg(n);
+  if (QFileInfo(byNumber).isFile()) return byNumber;
+  if (!IsPlainFileName(name)) return {};
+  const QString byName = folder + name + QLatin1String(".plg");
+  return QFileInfo(byName).isFile() ? byName : QString();
+}
+
+}  // namespace plugins
