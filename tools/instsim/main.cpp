@@ -1,0 +1,132 @@
+// instsim: serves simulated additive-sum meters on a pseudo-terminal until
+// Ctrl-C, printing every frame. Point a port at it with COM1=<path>.
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/instsim/simulator.h"
+#include "tests/support/instsim/sumprotocol.h"
+
+namespace {
+
+using namespace instsim;
+
+struct Model {
+  Profile (*profile)();
+  Readings (*readings)();
+};
+
+Readings Plain() { return Readings{}; }
+
+const std::map<std::string, Model> kModels = {
+    {"full", {&Profile::Full, &Plain}},
+    {"single", {&Profile::SinglePhase, &Plain}},
+    {"single-short", {&Profile::SinglePhaseShort, &Plain}},
+    {"three", {&Profile::ThreePhase, &Plain}},
+    {"three-short", {&Profile::ThreePhaseShort, &Plain}},
+    {"sampler", {&Profile::ThreePhaseSampler, &Plain}},
+    {"harmonic", {&Profile::Harmonic, &Readings::Harmonic6393}},
+    {"ballast", {&Profile::BallastTester, &Readings::BallastTester}},
+};
+
+const std::map<std::string, FaultKind> kFaultKinds = {
+    {"silence", FaultKind::Silence},     {"short", FaultKind::Short},     {"badsum", FaultKind::BadCheck},
+    {"badheader", FaultKind::BadHeader}, {"extra", FaultKind::ExtraByte}, {"late", FaultKind::Late},
+};
+
+int Usage(const char* why) {
+  if (why) std::fprintf(stderr, "instsim: %s\n", why);
+  std::fprintf(stderr,
+               "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N][:sticky]]...\n"
+               "  MODEL: full single single-short three three-short sampler harmonic ballast\n"
+               "         (default: --meter 1=full)\n"
+               "  --baud: write replies at this line speed (default: at once)\n"
+               "  KIND:  silence short(N bytes) badsum badheader extra(byte N) late(N ms)\n"
+               "  CMD and ADDR take decimal or 0x hex, e.g. --fault 1:0x34:late:1500\n");
+  return 2;
+}
+
+// ADDR:CMD:KIND[:N][:sticky]
+bool ParseFault(const std::string& text, Simulator& sim) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    auto colon = text.find(':', from);
+    parts.push_back(text.substr(from, colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  Fault fault;
+  fault.sticky = parts.back() == "sticky";
+  if (fault.sticky) parts.pop_back();
+  if (parts.size() < 3 || parts.size() > 4 || !kFaultKinds.count(parts[2])) return false;
+  fault.kind = kFaultKinds.at(parts[2]);
+  if (parts.size() == 4) fault.k = fault.delayMs = std::atoi(parts[3].c_str());
+  sim.SetFault(static_cast<int>(std::strtol(parts[0].c_str(), nullptr, 0)),
+               static_cast<int>(std::strtol(parts[1].c_str(), nullptr, 0)), fault);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SumProtocol sum;
+  Simulator sim(sum);
+  bool anyMeter = false;
+  for (int a = 1; a < argc; ++a) {
+    std::string arg = argv[a];
+    std::string value = a + 1 < argc ? argv[a + 1] : "";
+    if (arg == "--meter" && a + 1 < argc) {
+      auto eq = value.find('=');
+      auto model = eq == std::string::npos ? kModels.end() : kModels.find(value.substr(eq + 1));
+      if (model == kModels.end()) return Usage("unknown --meter");
+      int address = static_cast<int>(std::strtol(value.substr(0, eq).c_str(), nullptr, 0));
+      sum.SetProfile(address, model->second.profile());
+      sum.SetReadings(address, model->second.readings());
+      anyMeter = true;
+      ++a;
+    } else if (arg == "--baud" && a + 1 < argc) {
+      sim.SetPacingBaud(std::atoi(value.c_str()));
+      ++a;
+    } else if (arg == "--fault" && a + 1 < argc) {
+      if (!ParseFault(value, sim)) return Usage("bad --fault");
+      ++a;
+    } else {
+      return Usage(arg == "--help" || arg == "-h" ? nullptr : "unknown option");
+    }
+  }
+  if (!anyMeter) sum.SetProfile(1, Profile::Full());
+
+  // Block the stop signals before the simulator's thread starts, so only
+  // sigwait below sees them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  const auto start = Clock::now();
+  sim.SetLogListener([start](const LogEntry& e) {
+    double t = std::chrono::duration<double>(e.time - start).count();
+    std::printf("%9.3f %s %s%s%s\n", t, e.direction == Direction::In ? "<-" : "->", Simulator::Hex(e.bytes).c_str(),
+                e.note.empty() ? "" : "  ; ", e.note.c_str());
+    std::fflush(stdout);
+  });
+  if (!sim.Start()) {
+    std::fprintf(stderr, "instsim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::printf("%s\n", sim.DevicePath().c_str());
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&stop, &signal);
+  sim.Stop();
+  return 0;
+}
