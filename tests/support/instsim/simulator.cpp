@@ -32,23 +32,9 @@ timespec ToTimespec(std::chrono::nanoseconds span) {
   return ts;
 }
 
-const char* FaultNote(FaultKind kind) {
-  switch (kind) {
-    case FaultKind::Silence:
-      return "fault: silence";
-    case FaultKind::Short:
-      return "fault: short reply";
-    case FaultKind::BadCheck:
-      return "fault: bad check";
-    case FaultKind::BadHeader:
-      return "fault: bad first byte";
-    case FaultKind::ExtraByte:
-      return "fault: extra byte";
-    case FaultKind::Late:
-      return "fault: late reply";
-  }
-  return "fault";
-}
+// In the order of FaultKind.
+const char* const kFaultNotes[] = {"fault: silence",        "fault: short reply", "fault: bad check",
+                                   "fault: bad first byte", "fault: extra byte",  "fault: late reply"};
 
 }  // namespace
 
@@ -217,7 +203,7 @@ void Simulator::Respond(const Verdict& verdict) {
     if (it != faults_.end()) {
       Fault fault = it->second;
       if (!fault.sticky) faults_.erase(it);
-      note = FaultNote(fault.kind);
+      note = kFaultNotes[static_cast<int>(fault.kind)];
       switch (fault.kind) {
         case FaultKind::Silence:
           reply.clear();

@@ -75,21 +75,15 @@ TEST_F(MeterLine, WaveformRepliesCarrySignedBigEndianSamplesAndHarmonics) {
   sum.SetReadings(1, r);
   Bytes current = host.Exchange(SumProtocol::Request(1, 0x17), 517);
   ASSERT_EQ(current.size(), 517u);
-  EXPECT_EQ(current[3], 1);
-  EXPECT_EQ(current[4], 0x80);
-  EXPECT_EQ(current[5], 0x00);
-  EXPECT_EQ(current[6], 0x7F);
-  EXPECT_EQ(current[7], 0xFF);
+  // Mode byte, then the first two samples, most significant byte first.
+  EXPECT_EQ(Bytes(current.begin() + 3, current.begin() + 8), (Bytes{0x01, 0x80, 0x00, 0x7F, 0xFF}));
   EXPECT_FLOAT_EQ(FloatAt(current, 260 + 4 * 2), 12.345f);
   EXPECT_FLOAT_EQ(FloatAt(current, 460), r.currentThd);
 
   Bytes startup = host.Exchange(SumProtocol::Request(1, 0x71), 1029);
   ASSERT_EQ(startup.size(), 1029u);
   // Voltage block: maximum 500 (50.0 V) and start-up time 250 (2.50 s).
-  EXPECT_EQ(startup[254], 0x01);
-  EXPECT_EQ(startup[255], 0xF4);
-  EXPECT_EQ(startup[256], 0x00);
-  EXPECT_EQ(startup[257], 0xFA);
+  EXPECT_EQ(Bytes(startup.begin() + 254, startup.begin() + 258), (Bytes{0x01, 0xF4, 0x00, 0xFA}));
 }
 
 TEST_F(MeterLine, PayloadOverrideIsSentVerbatim) {
