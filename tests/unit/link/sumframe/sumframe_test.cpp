@@ -57,6 +57,7 @@ TEST(SumFrameSend, SendersRecordTheFrameTextAndTheReplyLength) {
 
 struct AcceptCase {
   const char* what;
+  friend void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.what; }
   Bytes reply;
   std::size_t expected;
   bool accepted;

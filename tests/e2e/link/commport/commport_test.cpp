@@ -1,0 +1,325 @@
+// The serial-port object against a simulated meter on a pseudo-terminal: what
+// a page sees of a request, its reply and the notice that the reply is in.
+
+#include "link/commport.h"
+
+#include "link/ids.h"
+#include "link/sumframe.h"
+#include "platform/serial/serialport.h"
+#include "platform/window/msgwindow.h"
+#include "tests/support/instsim/simulator.h"
+#include "tests/support/instsim/sumprotocol.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kPort = 5;         // COM5 is pointed at the simulator
+constexpr int kMeter24 = 1;      // answers 0x10 with 24 bytes
+constexpr int kMeter20 = 2;      // answers 0x10 with 20 bytes
+constexpr int kSilentMeter = 9;  // no meter at this address
+
+// A page as far as the port is concerned: it only counts its notices. The
+// list lives outside so it can be read after the page is gone.
+struct Page : plat::win::MsgWindow {
+  explicit Page(std::vector<int>* seen) : seen_(seen) {}
+  void OnTimer(int id) override { seen_->push_back(id); }
+  std::vector<int>* seen_;
+};
+
+void DeliverPosted() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Waits, generously, until at least n bytes are queued at the port.
+unsigned QueuedAfterSettling(unsigned n) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (g_commPort.BytesWaiting() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  return g_commPort.BytesWaiting();
+}
+
+class CommPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    proto_.SetProfile(kMeter24, instsim::Profile::SinglePhase());
+    proto_.SetProfile(kMeter20, instsim::Profile::SinglePhaseShort());
+    ASSERT_TRUE(sim_.Start());
+    setenv(("COM" + std::to_string(kPort)).c_str(), sim_.DevicePath().c_str(), 1);
+    g_commPort.Close();
+    g_commPort.m_nPort = kPort;
+    g_commPort.m_nExpectLen = 0;
+    g_commPort.m_nWaitMs = 0;
+    page_ = std::make_unique<Page>(&notices_);
+    g_commPort.m_hNotifyWnd = page_->GetSafeHwnd();
+  }
+  void TearDown() override {
+    g_commPort.Close();
+    DeliverPosted();
+    page_.reset();
+    sim_.Stop();
+    unsetenv(("COM" + std::to_string(kPort)).c_str());
+  }
+
+  bool OpenPort(std::uint32_t baud = 9600) { return g_commPort.Open(kPort, baud, 0); }
+
+  instsim::SumProtocol proto_;
+  instsim::Simulator sim_{proto_};
+  std::vector<int> notices_;
+  std::unique_ptr<Page> page_;
+};
+
+struct WaitCase {
+  const char* what;
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.what; }
+  int meter;
+  int expectLen;
+  int waitMs;
+  unsigned sendLen;  // of the 4-byte request
+  bool notice;
+  unsigned queuedAfter;
+};
+
+class CommPortWait : public CommPortTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// Waits of 20 s are never meant to run out: a case that should notify at once
+// and instead waits its time out fails on the elapsed time, not on a tight
+// bound.
+constexpr int kLong = 20000;
+
+TEST_P(CommPortWait, NoticeOnlyWhenTheExpectedBytesAreQueued) {
+  const WaitCase& c = GetParam();
+  ASSERT_TRUE(OpenPort());
+  g_commPort.m_nExpectLen = c.expectLen;
+  g_commPort.m_nWaitMs = c.waitMs;
+  const auto frame = BuildRequest(c.meter, 0x10);
+
+  const auto start = std::chrono::steady_clock::now();
+  const int sent = g_commPort.SendAndWait(frame.data(), c.sendLen);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(sent, static_cast<int>(c.sendLen));
+  EXPECT_TRUE(notices_.empty()) << "the notice is posted, never handled inside the send";
+  DeliverPosted();
+  EXPECT_EQ(notices_, c.notice ? std::vector<int>{IDT_REPLY_READY} : std::vector<int>{}) << c.what;
+  if (c.notice) {
+    EXPECT_LT(took, std::chrono::milliseconds(c.waitMs / 2)) << c.what << ": the page waited for nothing";
+  } else {
+    EXPECT_GE(took, std::chrono::milliseconds(c.waitMs)) << c.what << ": gave up before the wait was over";
+  }
+  if (c.queuedAfter > 0) {
+    EXPECT_EQ(QueuedAfterSettling(c.queuedAfter), c.queuedAfter) << c.what;
+  } else {
+    EXPECT_EQ(g_commPort.BytesWaiting(), 0u) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CommPortWait,
+    ::testing::Values(WaitCase{"nothing expected: notice after the first step", kSilentMeter, 0, kLong, 4, true, 0},
+                      WaitCase{"reply complete", kMeter24, 24, kLong, 4, true, 24},
+                      WaitCase{"more answered than expected: notice at once", kMeter24, 20, kLong, 4, true, 24},
+                      WaitCase{"24 expected, 20 answered: no notice, the 20 stay queued", kMeter20, 24, 400, 4, false,
+                               20},
+                      WaitCase{"silent meter: no notice", kSilentMeter, 4, 300, 4, false, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {
+  ASSERT_TRUE(OpenPort());
+  g_commPort.m_nExpectLen = 0;
+  g_commPort.m_nWaitMs = kLong;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  EXPECT_EQ(g_commPort.SendAndWait(frame.data(), 0), 0);
+  DeliverPosted();
+  EXPECT_EQ(notices_, std::vector<int>{IDT_REPLY_READY});
+
+  // Had the empty send written anything, the meter would see two frames here.
+  g_commPort.m_nExpectLen = 24;
+  ASSERT_EQ(g_commPort.SendAndWait(frame.data(), 4), 4);
+  ASSERT_TRUE(sim_.WaitForRequests(1, 10s));
+  EXPECT_EQ(sim_.RequestCount(), 1u);
+  EXPECT_EQ(sim_.Log().front().bytes, Bytes(frame.begin(), frame.end()));
+}
+
+TEST_F(CommPortTest, ClosedPortSendsNothingAndNotifiesNobody) {
+  g_commPort.m_nExpectLen = 0;
+  g_commPort.m_nWaitMs = kLong;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  EXPECT_EQ(g_commPort.SendAndWait(frame.data(), 4), 0);
+  DeliverPosted();
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(g_commPort.BytesWaiting(), 0u);
+  std::uint8_t buf[4] = {};
+  EXPECT_EQ(g_commPort.Read(buf, sizeof buf), 0u);
+  EXPECT_TRUE(g_commPort.WriteByte(0x55)) << "a write that cannot happen is not reported";
+  EXPECT_EQ(sim_.RequestCount(), 0u);
+}
+
+TEST_F(CommPortTest, OpenFailuresLeaveThePortClosed) {
+  setenv("COM6", "/nonexistent/ttyUSB9", 1);
+  struct {
+    const char* what;
+    int port;
+    std::uint32_t baud;
+    std::uint8_t parity;
+  } cases[] = {
+      {"missing device", 6, 9600, 0},
+      {"rate not offered", kPort, 14400, 0},
+      {"odd parity", kPort, 9600, 1},
+      {"port number 0", 0, 9600, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(g_commPort.Open(c.port, c.baud, c.parity)) << c.what;
+    EXPECT_FALSE(g_commPort.m_bOpened) << c.what;
+    EXPECT_FALSE(g_commPort.m_hComm) << c.what;
+  }
+  unsetenv("COM6");
+  EXPECT_TRUE(g_commPort.Open(kPort, 9600, 2)) << "even parity is what the km2101 page asks for";
+}
+
+// The terminal's settings are shared by every descriptor of it; one opened
+// before the port is exclusive shows the rate the port set.
+speed_t LineSpeed(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return B0;
+  return cfgetospeed(&tio);
+}
+
+TEST_F(CommPortTest, OpenWhileOpenKeepsTheFirstRate) {
+  int spy = ::open(sim_.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(spy, 0);
+  ASSERT_TRUE(OpenPort(9600));
+  EXPECT_EQ(LineSpeed(spy), B9600);
+  EXPECT_TRUE(OpenPort(300));
+  EXPECT_TRUE(g_commPort.m_bOpened);
+  EXPECT_EQ(LineSpeed(spy), B9600) << "the pages close before they open to change the rate";
+  g_commPort.Close();
+  ASSERT_TRUE(OpenPort(300));
+  EXPECT_EQ(LineSpeed(spy), B300);
+  ::close(spy);
+}
+
+TEST_F(CommPortTest, CloseTwiceIsHarmlessAndThePortOpensAgain) {
+  ASSERT_TRUE(OpenPort());
+  EXPECT_TRUE(g_commPort.Close());
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_FALSE(g_commPort.m_hComm);
+  EXPECT_TRUE(g_commPort.Close());
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_TRUE(OpenPort()) << "closing must release the line for the next page";
+}
+
+TEST_F(CommPortTest, SecondOpenerIsRefusedWhileThePortIsOpen) {
+  ASSERT_TRUE(OpenPort());
+  plat::serial::Port other;
+  EXPECT_FALSE(other.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone));
+  CCommPort second;
+  EXPECT_FALSE(second.Open(kPort, 9600, 0));
+  EXPECT_FALSE(second.m_hComm);
+  g_commPort.Close();
+  EXPECT_TRUE(other.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone));
+}
+
+TEST_F(CommPortTest, ReadStoresNoMoreThanTheRoomGiven) {
+  ASSERT_TRUE(OpenPort());
+  g_commPort.m_nExpectLen = 24;
+  g_commPort.m_nWaitMs = kLong;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  g_commPort.SendAndWait(frame.data(), 4);
+  ASSERT_EQ(QueuedAfterSettling(24), 24u);
+
+  std::uint8_t buf[16];
+  std::fill(std::begin(buf), std::end(buf), 0xEE);
+  EXPECT_EQ(g_commPort.Read(buf, 10), 10u);
+  EXPECT_EQ(buf[0], 0xAA);
+  for (int i = 10; i < 16; ++i) EXPECT_EQ(buf[i], 0xEE) << "byte " << i << " lies beyond the room given";
+  EXPECT_EQ(g_commPort.BytesWaiting(), 14u) << "what did not fit stays queued";
+}
+
+// Bytes the default terminal settings would change: CR and LF (translated),
+// XON and XOFF (taken as flow control), ^C and ^Z (signals, end of file), DEL,
+// 0xFF (parity marking) and NUL.
+const Bytes kAwkward = {0x0D, 0x0A, 0x11, 0x13, 0x03, 0x1A, 0x7F, 0xFF, 0x00};
+
+// Answers every frame of kAwkward's length with the frame itself.
+class Echo : public instsim::Protocol {
+ public:
+  instsim::Verdict Examine(std::span<const std::uint8_t> pending) override {
+    instsim::Verdict v;
+    if (pending.size() < kAwkward.size()) return v;
+    v.kind = instsim::Verdict::Kind::Answer;
+    v.length = kAwkward.size();
+    v.reply = Bytes(pending.begin(), pending.begin() + kAwkward.size());
+    return v;
+  }
+};
+
+TEST(CommPortRaw, EveryByteValueCrossesTheLineUnchangedBothWays) {
+  Echo echo;
+  instsim::Simulator sim(echo);
+  ASSERT_TRUE(sim.Start());
+  // A line starts out the way the driver left it: give it the cooked
+  // defaults of a fresh terminal, which the port must undo.
+  {
+    int fd = ::open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(fd, &tio), 0);
+    tio.c_iflag |= ICRNL | INLCR | IXON | IXOFF | PARMRK | ISTRIP;
+    tio.c_oflag |= OPOST | ONLCR;
+    tio.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &tio), 0);
+    ::close(fd);
+  }
+  setenv("COM7", sim.DevicePath().c_str(), 1);
+  std::vector<int> notices;
+  Page page(&notices);
+  g_commPort.Close();
+  ASSERT_TRUE(g_commPort.Open(7, 9600, 0));
+  g_commPort.m_hNotifyWnd = page.GetSafeHwnd();
+  g_commPort.m_nExpectLen = static_cast<int>(kAwkward.size());
+  g_commPort.m_nWaitMs = kLong;
+
+  g_commPort.SendAndWait(kAwkward.data(), static_cast<unsigned>(kAwkward.size()));
+  ASSERT_TRUE(sim.WaitForRequests(1, 10s)) << "the meter never saw a whole frame";
+  EXPECT_EQ(sim.Log().front().bytes, kAwkward) << "sent bytes were altered on the way out";
+  ASSERT_EQ(QueuedAfterSettling(9), 9u);
+  Bytes got(kAwkward.size());
+  EXPECT_EQ(g_commPort.Read(got.data(), static_cast<unsigned>(got.size())), 9u);
+  EXPECT_EQ(got, kAwkward) << "received bytes were altered on the way in";
+  DeliverPosted();
+  EXPECT_EQ(notices, std::vector<int>{IDT_REPLY_READY});
+
+  g_commPort.Close();
+  sim.Stop();
+  unsetenv("COM7");
+}
+
+TEST_F(CommPortTest, NoticeToAPageDestroyedMeanwhileIsDropped) {
+  ASSERT_TRUE(OpenPort());
+  g_commPort.m_nExpectLen = 24;
+  g_commPort.m_nWaitMs = kLong;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  g_commPort.SendAndWait(frame.data(), 4);
+  page_.reset();  // the page closes before the event queue reaches the notice
+  DeliverPosted();
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(g_commPort.BytesWaiting(), 24u) << "the reply stays queued for whoever opens the port next";
+}
+
+}  // namespace
