@@ -49,7 +49,7 @@ inline constexpr double kDefaultFontPoints = 9.0;
 inline constexpr int kAll = -1;
 
 struct Font {
-  QString face;       // empty: kDefaultFontFace
+  QString face{};     // empty: kDefaultFontFace
   double points = 0;  // 0: kDefaultFontPoints
   int weight = 400;   // 100 ... 900; 400 normal, 700 bold
   bool italic = false;
@@ -62,9 +62,9 @@ enum class Align : std::uint8_t { kGeneral = 0, kLeft = 1, kCenter = 2, kRight =
 
 struct Look {
   bool locked = false;
-  Font font;
-  QColor back;               // invalid: no fill
-  QColor text;               // invalid: black
+  Font font{};
+  QColor back{};             // invalid: no fill
+  QColor text{};             // invalid: black
   std::uint8_t borders = 0;  // Border bits, thin black lines
   Align align = Align::kGeneral;
   bool operator==(const Look&) const = default;
@@ -76,13 +76,13 @@ inline constexpr int kButtonTextLeft = 8;      // text left, picture right
 inline constexpr int kButtonPictureLeft = 16;  // picture left, text right
 
 struct ButtonType {
-  QString text;
-  QString picture;         // name of the picture, resolved by the view
-  QString pressedPicture;  // shown while pressed; empty: picture
+  QString text{};
+  QString picture{};         // name of the picture, resolved by the view
+  QString pressedPicture{};  // shown while pressed; empty: picture
   int layout = kButtonPictureLeft;
-  int shadow = 2;     // depth of the raised edge in pixels
-  QColor face;        // invalid: the view's button face
-  QColor textColour;  // invalid: black
+  int shadow = 2;       // depth of the raised edge in pixels
+  QColor face{};        // invalid: the view's button face
+  QColor textColour{};  // invalid: black
   bool operator==(const ButtonType&) const = default;
 };
 
@@ -90,7 +90,7 @@ inline constexpr int kPictureStretch = 32;     // fills the cell or its span
 inline constexpr int kPictureKeepAspect = 34;  // scaled to fit, centred
 
 struct PictureType {
-  QImage image;
+  QImage image{};
   int style = kPictureStretch;
   bool operator==(const PictureType&) const = default;
 };

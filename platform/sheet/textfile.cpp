@@ -1,15 +1,116 @@
+// Record files in and the shown sheet out as comma-separated text.
+
+#include "platform/sheet/sheetstore.h"
 #include "platform/sheet/workbook.h"
+#include "platform/text/text.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace plat::sheet {
 
+namespace {
+
+constexpr qint64 kMaxLineBytes = 1 << 20;
+
+enum class Encoding { kCp936, kUtf8 };
+
+// Reads the file into a detached sheet, line by line. Fails on an unreadable
+// file, an overlong line or more rows, columns or characters than a sheet
+// holds, and, in UTF-8, on bytes that are not UTF-8.
+bool ReadRecords(QFile& file, Encoding enc, Sheet& out, int* rows, int* cols) {
+  out.SetColumns(kMaxColumns);
+  out.SetRows(kMaxRows);
+  if (enc == Encoding::kUtf8) file.seek(3);
+  *rows = *cols = 0;
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  while (!file.atEnd()) {
+    QByteArray line = file.readLine(kMaxLineBytes + 3);
+    if (line.isEmpty() && !file.atEnd()) return false;
+    if (line.endsWith('\n')) {
+      line.chop(1);
+    } else if (!file.atEnd()) {
+      return false;  // longer than a line may be
+    }
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.size() > kMaxLineBytes || *rows >= kMaxRows) return false;
+    ++*rows;
+
+    QString text;
+    if (enc == Encoding::kUtf8) {
+      text = utf8.decode(line);
+      if (utf8.hasError()) return false;
+    } else {
+      text = text::FromCp936(line);
+    }
+    QStringView view(text);
+    if (view.endsWith(u',')) view.chop(1);
+    if (view.isEmpty()) continue;
+    int col = 0;
+    for (QStringView field : view.tokenize(u',')) {
+      if (++col > kMaxColumns) return false;
+      if (!field.isEmpty() && !out.SetText(col, *rows, field)) return false;
+    }
+    *cols = std::max(*cols, col);
+  }
+  return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
 bool Workbook::LoadText(const QString& path) {
-  (void)path;
-  return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  Sheet staged;
+  int rows = 0, cols = 0;
+  Encoding enc = file.peek(3) == QByteArray("\xEF\xBB\xBF") ? Encoding::kUtf8 : Encoding::kCp936;
+  if (!ReadRecords(file, enc, staged, &rows, &cols)) {
+    // A file that starts like UTF-8 but is not is read as code page 936.
+    if (enc != Encoding::kUtf8 || !file.seek(0)) return false;
+    staged = Sheet();
+    if (!ReadRecords(file, Encoding::kCp936, staged, &rows, &cols)) return false;
+  }
+
+  Sheet& target = Addressed();
+  // Quietly: the whole sheet is announced once at the end.
+  Workbook* owner = target.owner_;
+  target.owner_ = nullptr;
+  target.ClearRange(0, 0, kMaxColumns, kMaxRows);
+  Sheet::Store& s = *target.s_;
+  for (int r = 1; r <= rows; ++r)
+    staged.ForEachText(r, [&](int c, QStringView text) { s.MakeCell(c, r).Assign(text); });
+  s.cols = std::max(s.cols, cols);
+  s.rows = std::max(s.rows, rows);
+  target.owner_ = owner;
+  target.Replaced();
+  return true;
 }
 
 bool Workbook::ExportText(const QString& path) const {
-  (void)path;
-  return false;
+  const Sheet& sheet = Shown();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const int cols = sheet.LastUsedColumn();
+  const int lastRow = sheet.LastUsedRow();
+  QString line;
+  for (int r = sheet.HeaderRowHasText() ? 0 : 1; r <= lastRow; ++r) {
+    line.clear();
+    int at = 1;  // columns written so far + 1
+    sheet.ForEachText(r, [&](int c, QStringView text) {
+      if (c < 1 || c > cols) return;
+      for (; at < c; ++at) line += u',';
+      line += text;
+    });
+    for (; at < cols; ++at) line += u',';
+    QByteArray bytes = text::ToCp936(line);
+    bytes += "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+      file.cancelWriting();
+      return false;
+    }
+  }
+  return file.commit();
 }
 
 }  // namespace plat::sheet
