@@ -1,0 +1,29 @@
+#pragma once
+// Cell drawing shared by the grid on screen and the pages on paper, so a
+// printout looks like the grid. Painter units differ: pixels on screen,
+// points on paper; `pixel` is one screen pixel in the painter's units.
+
+#include "platform/sheet/sheet.h"
+
+#include <QFont>
+#include <QRectF>
+
+class QPainter;
+
+namespace plat::sheetview {
+
+// Face used for buttons when the cell gives none.
+inline const QColor kButtonFace{0xC0, 0xC0, 0xC0};
+
+// The model's font for a painter whose units are `unitsPerPoint` per point
+// on a device of `deviceDpi` (logical, before the painter's transform).
+QFont ResolveFont(const plat::sheet::Font& font, double unitsPerPoint, int deviceDpi);
+
+void PaintCellText(QPainter& p, const QRectF& r, const QString& text, const plat::sheet::Look& look, const QFont& font,
+                   double pixel);
+void PaintButton(QPainter& p, const QRectF& r, const plat::sheet::ButtonType& button, const QFont& font, bool pressed,
+                 double pixel);
+void PaintPicture(QPainter& p, const QRectF& r, const plat::sheet::PictureType& picture);
+void PaintBorders(QPainter& p, const QRectF& r, std::uint8_t borders, double width);
+
+}  // namespace plat::sheetview

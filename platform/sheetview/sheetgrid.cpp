@@ -1,0 +1,335 @@
+#include "platform/sheetview/sheetgrid.h"
+
+#include "platform/sheetview/cellpaint.h"
+#include "platform/sheetview/sheettablemodel.h"
+#include "platform/sheetview/units.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat::sheetview {
+
+using plat::sheet::CellKind;
+using plat::sheet::CellPos;
+using plat::sheet::Workbook;
+
+// The table itself; it hands presses, releases and tip requests to the grid
+// before the table's own handling.
+class GridView : public QTableView {
+ public:
+  explicit GridView(SheetGrid* grid) : QTableView(grid), grid_(grid) {}
+
+  bool Editing() const { return state() == EditingState; }
+
+  void CommitAndClose(QWidget* editor) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && grid_->PressAt(e->position().toPoint())) {
+      e->accept();
+      return;
+    }
+    QTableView::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && grid_->ReleaseAt(e->position().toPoint())) {
+      e->accept();
+      return;
+    }
+    QTableView::mouseReleaseEvent(e);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    // A quick second press on a button is another press, not an edit.
+    if (e->button() == Qt::LeftButton && grid_->PressAt(e->position().toPoint())) {
+      e->accept();
+      return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+  }
+  bool viewportEvent(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* he = static_cast<QHelpEvent*>(e);
+      grid_->TipAt(he->pos(), he->globalPos());
+      return true;
+    }
+    return QTableView::viewportEvent(e);
+  }
+
+ private:
+  SheetGrid* grid_;
+};
+
+// Draws buttons, pictures and borders, and honours the options that take the
+// selection highlight and the focus frame away.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(SheetGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* s = grid_->model_->Shown();
+    if (!s) return;
+    const int col = SheetTableModel::ColOf(index), row = SheetTableModel::RowOf(index);
+    QStyleOptionViewItem opt(option);
+    if (grid_->book_->Option(plat::sheet::kOptionNoSelection)) opt.state &= ~QStyle::State_Selected;
+    if (grid_->book_->Option(plat::sheet::kOptionNoFocusFrame)) opt.state &= ~QStyle::State_HasFocus;
+    const auto look = s->LookAt(col, row);
+    switch (s->Kind(col, row)) {
+      case CellKind::kButton: {
+        bool pressed = grid_->pressed_ == CellPos{col, row};
+        PaintButton(*p, opt.rect, *s->Button(col, row), ResolveFont(look.font, 1.0, 72), pressed, 1.0);
+        break;
+      }
+      case CellKind::kPicture:
+        if (look.back.isValid()) p->fillRect(opt.rect, look.back);
+        PaintPicture(*p, opt.rect, *s->Picture(col, row));
+        break;
+      default:
+        QStyledItemDelegate::paint(p, opt, index);
+        break;
+    }
+    PaintBorders(*p, QRectF(opt.rect).adjusted(0.5, 0.5, -0.5, -0.5), look.borders, 1.0);
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* ed = QStyledItemDelegate::createEditor(parent, option, index);
+    grid_->editor_ = ed;
+    return ed;
+  }
+
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+    if (grid_->editor_ == editor) grid_->editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+  }
+
+ private:
+  SheetGrid* grid_;
+};
+
+SheetGrid::SheetGrid(Workbook* book, QWidget* parent) : QWidget(parent), book_(book) {
+  model_ = new SheetTableModel(book, this);
+  view_ = new GridView(this);
+  delegate_ = new GridDelegate(this);
+  view_->setModel(model_);
+  view_->setItemDelegate(delegate_);
+  view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  view_->horizontalHeader()->setMinimumSectionSize(0);
+  view_->verticalHeader()->setMinimumSectionSize(0);
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view_->setFont(ResolveFont(plat::sheet::Font{}, 1.0, 72));
+
+  tabs_ = new QTabBar(this);
+  tabs_->setShape(QTabBar::RoundedSouth);
+  tabs_->setExpanding(false);
+  tabs_->setDrawBase(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_, 1);
+  layout->addWidget(tabs_, 0, Qt::AlignLeft);
+
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+  connect(model_, &SheetTableModel::SheetSwitched, this, [this] {
+    pressed_ = {0, 0};
+    ApplySpans();
+    ApplySizes();
+    ApplyTabs();
+    ShowActiveCell();
+  });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+    if (!syncing_ && book_ && i >= 0) book_->SetShownSheet(i + 1);
+  });
+  if (book_) {
+    connect(book_, &Workbook::SizesChanged, this, [this](int sheet) {
+      if (sheet == model_->SheetNumber()) ScheduleSizes();
+    });
+    connect(book_, &Workbook::SpansChanged, this, [this](int sheet) {
+      if (sheet == model_->SheetNumber()) ApplySpans();
+    });
+    connect(book_, &Workbook::ActiveCellChanged, this, [this](int sheet) {
+      if (sheet == model_->SheetNumber()) ShowActiveCell();
+    });
+    connect(book_, &Workbook::SheetRenamed, this, [this](int) { ApplyTabs(); });
+    connect(book_, &Workbook::SettingsChanged, this, [this] { ApplySettings(); });
+  }
+  ApplySettings();
+  ApplySpans();
+  ApplySizes();
+  ApplyTabs();
+  ShowActiveCell();
+}
+
+SheetGrid::~SheetGrid() = default;
+
+QTableView* SheetGrid::View() const { return view_; }
+
+int SheetGrid::ColumnPixels(double characters) const {
+  return int(std::lround(PointsToPixels(ColumnPoints(characters), logicalDpiX())));
+}
+
+int SheetGrid::RowPixels(double points) const { return int(std::lround(PointsToPixels(points, logicalDpiY()))); }
+
+bool SheetGrid::IsEditing() const { return view_->Editing() && editor_; }
+
+void SheetGrid::StartEdit() {
+  QModelIndex i = view_->currentIndex();
+  if (i.isValid() && (model_->flags(i) & Qt::ItemIsEditable)) view_->edit(i);
+}
+
+void SheetGrid::EndEdit() {
+  if (editor_) view_->CommitAndClose(editor_);
+}
+
+void SheetGrid::ApplySettings() {
+  if (!book_) return;
+  view_->horizontalHeader()->setVisible(book_->Option(plat::sheet::kOptionColumnHeaders));
+  view_->verticalHeader()->setVisible(book_->Option(plat::sheet::kOptionRowHeaders));
+  view_->setHorizontalScrollBarPolicy(book_->Option(plat::sheet::kOptionHScrollBar) ? Qt::ScrollBarAsNeeded
+                                                                                    : Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(book_->Option(plat::sheet::kOptionVScrollBar) ? Qt::ScrollBarAsNeeded
+                                                                                  : Qt::ScrollBarAlwaysOff);
+  tabs_->setFont(ResolveFont(book_->TabStripFont(), 1.0, 72));
+  tabs_->setVisible(book_->TabStripShown());
+  view_->viewport()->update();
+}
+
+void SheetGrid::ScheduleSizes() {
+  // A caller setting twenty widths in a row gets one pass over the sections.
+  if (sizesPending_) return;
+  sizesPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (sizesPending_) ApplySizes();
+  });
+}
+
+void SheetGrid::ApplySizes() {
+  sizesPending_ = false;
+  const auto* s = model_->Shown();
+  if (!s) return;
+  QHeaderView* hh = view_->horizontalHeader();
+  QHeaderView* vh = view_->verticalHeader();
+  const int defCol = ColumnPixels(s->ColumnWidth(plat::sheet::kAll));
+  const int defRow = RowPixels(s->RowHeight(plat::sheet::kAll));
+  hh->setDefaultSectionSize(defCol);
+  vh->setDefaultSectionSize(defRow);
+  for (int c = 1; c <= s->Columns(); ++c) {
+    int w = ColumnPixels(s->ColumnWidth(c));
+    if (hh->sectionSize(c - 1) != w) hh->resizeSection(c - 1, w);
+  }
+  for (int r = 1; r <= s->Rows(); ++r) {
+    int h = RowPixels(s->RowHeight(r));
+    if (vh->sectionSize(r - 1) != h) vh->resizeSection(r - 1, h);
+  }
+  hh->setFixedHeight(std::max(RowPixels(s->RowHeight(0)), 1));
+  vh->setMinimumWidth(ColumnPixels(s->ColumnWidth(0)));
+}
+
+void SheetGrid::ApplySpans() {
+  view_->clearSpans();
+  const auto* s = model_->Shown();
+  if (!s) return;
+  for (const auto& sp : s->Spans()) {
+    if (sp.col < 1 || sp.row < 1 || sp.col > s->Columns() || sp.row > s->Rows()) continue;
+    int cols = std::min(sp.cols, s->Columns() - sp.col + 1);
+    int rows = std::min(sp.rows, s->Rows() - sp.row + 1);
+    if (cols > 1 || rows > 1) view_->setSpan(sp.row - 1, sp.col - 1, rows, cols);
+  }
+}
+
+void SheetGrid::ApplyTabs() {
+  if (!book_) return;
+  syncing_ = true;
+  while (tabs_->count() > book_->SheetCount()) tabs_->removeTab(tabs_->count() - 1);
+  for (int n = 1; n <= book_->SheetCount(); ++n) {
+    if (n > tabs_->count())
+      tabs_->addTab(book_->SheetName(n));
+    else
+      tabs_->setTabText(n - 1, book_->SheetName(n));
+  }
+  tabs_->setCurrentIndex(book_->ShownSheet() - 1);
+  syncing_ = false;
+}
+
+void SheetGrid::ShowActiveCell() {
+  const auto* s = model_->Shown();
+  if (!s || syncing_) return;
+  CellPos a = s->ActiveCell();
+  QModelIndex i =
+      model_->IndexOf(std::clamp(a.col, 1, std::max(1, s->Columns())), std::clamp(a.row, 1, std::max(1, s->Rows())));
+  if (!i.isValid()) return;
+  syncing_ = true;
+  view_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+  view_->scrollTo(i);
+  syncing_ = false;
+}
+
+void SheetGrid::OnCurrentChanged() {
+  if (syncing_ || !book_) return;
+  QModelIndex i = view_->currentIndex();
+  if (!i.isValid()) return;
+  syncing_ = true;
+  book_->SheetAt(model_->SheetNumber()).SetActiveCell(SheetTableModel::ColOf(i), SheetTableModel::RowOf(i));
+  syncing_ = false;
+}
+
+bool SheetGrid::PressAt(const QPoint& pos) {
+  const auto* s = model_->Shown();
+  QModelIndex i = view_->indexAt(pos);
+  if (!s || !i.isValid()) return false;
+  int col = SheetTableModel::ColOf(i), row = SheetTableModel::RowOf(i);
+  if (s->Kind(col, row) != CellKind::kButton) return false;
+  // A locked button is a disabled one: the press goes nowhere.
+  if (s->IsLocked(col, row)) return true;
+  EndEdit();
+  pressed_ = {col, row};
+  book_->SheetAt(model_->SheetNumber()).SetActiveCell(col, row);
+  view_->viewport()->update(view_->visualRect(i));
+  return true;
+}
+
+bool SheetGrid::ReleaseAt(const QPoint& pos) {
+  if (pressed_ == CellPos{0, 0}) return false;
+  CellPos was = pressed_;
+  pressed_ = {0, 0};
+  view_->viewport()->update();
+  QModelIndex i = view_->indexAt(pos);
+  if (i.isValid() && CellPos{SheetTableModel::ColOf(i), SheetTableModel::RowOf(i)} == was)
+    emit ButtonPressed(was.col, was.row);
+  return true;
+}
+
+bool SheetGrid::TipAt(const QPoint& pos, const QPoint& global) {
+  QModelIndex i = view_->indexAt(pos);
+  if (!tips_ || !i.isValid()) {
+    QToolTip::hideText();
+    return false;
+  }
+  TipRequest req;
+  req.col = SheetTableModel::ColOf(i);
+  req.row = SheetTableModel::RowOf(i);
+  emit TipRequested(&req);
+  if (req.show && !req.text.isEmpty())
+    QToolTip::showText(global, req.text, view_->viewport(), view_->visualRect(i));
+  else
+    QToolTip::hideText();
+  return req.show;
+}
+
+}  // namespace plat::sheetview

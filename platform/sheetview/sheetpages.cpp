@@ -1,0 +1,187 @@
+#include "platform/sheetview/sheetpages.h"
+
+#include "platform/sheetview/cellpaint.h"
+#include "platform/sheetview/units.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <set>
+
+namespace plat::sheetview {
+
+using plat::sheet::CellKind;
+using plat::sheet::Sheet;
+
+namespace {
+
+constexpr double kPointsPerPixel = 0.75;  // a screen pixel at the 96 dpi reference
+constexpr double kGridLine = 0.5;         // points
+constexpr double kBorderLine = 0.75;
+const QColor kGridColour(0xC0, 0xC0, 0xC0);
+const QColor kHeaderFill(0xE8, 0xE8, 0xE8);
+
+struct Item {
+  QRectF rect;
+  int col, row;  // the cell drawn: a span's anchor
+};
+
+}  // namespace
+
+SheetPages::SheetPages(const plat::sheet::Workbook* book, QSizeF portraitPaper)
+    : book_(book), portrait_(portraitPaper) {
+  Update();
+}
+
+void SheetPages::Update() {
+  if (!book_) {
+    layout_ = PageLayout{};
+    layout_.paper = portrait_;
+    layout_.body = QRectF(QPointF(0, 0), portrait_);
+    layout_.pages.push_back(PrintPage{});
+    return;
+  }
+  sheet_ = book_->ShownSheet();
+  layout_ = Paginate(book_->SheetAt(sheet_), book_->GetPrintOptions(), portrait_);
+}
+
+void SheetPages::PaintPage(QPainter& painter, int page) const {
+  if (!book_ || sheet_ < 1 || sheet_ > book_->SheetCount()) return;
+  PaintSheetPage(painter, book_->SheetAt(sheet_), layout_, page);
+}
+
+void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, int page) {
+  if (page < 1 || page > layout.Count()) return;
+  const PrintPage& pg = layout.pages[std::size_t(page - 1)];
+  if (pg.col2 < pg.col1) return;
+
+  const double fontUnits = 1.0;  // painter units per point
+  const int dpi = p.device() ? p.device()->logicalDpiY() : 72;
+
+  std::vector<double> xs{layout.body.left()};
+  for (int c = pg.col1; c <= pg.col2; ++c) xs.push_back(xs.back() + ColumnPoints(sheet.ColumnWidth(c)));
+  const double top = layout.body.top() + layout.headerHeight;
+  std::vector<double> ys{top};
+  for (int r = pg.row1; r <= pg.row2; ++r) ys.push_back(ys.back() + sheet.RowHeight(r));
+
+  auto colLeft = [&](int c) {
+    if (c >= pg.col1) return xs[std::size_t(c - pg.col1)];
+    double x = xs.front();
+    for (int i = c; i < pg.col1; ++i) x -= ColumnPoints(sheet.ColumnWidth(i));
+    return x;
+  };
+  auto colRight = [&](int c) {
+    if (c <= pg.col2) return xs[std::size_t(c - pg.col1 + 1)];
+    double x = xs.back();
+    for (int i = pg.col2 + 1; i <= c; ++i) x += ColumnPoints(sheet.ColumnWidth(i));
+    return x;
+  };
+  auto rowTop = [&](int r) {
+    if (r >= pg.row1) return ys[std::size_t(r - pg.row1)];
+    double y = ys.front();
+    for (int i = r; i < pg.row1; ++i) y -= sheet.RowHeight(i);
+    return y;
+  };
+  auto rowBottom = [&](int r) {
+    if (r <= pg.row2) return ys[std::size_t(r - pg.row1 + 1)];
+    double y = ys.back();
+    for (int i = pg.row2 + 1; i <= r; ++i) y += sheet.RowHeight(i);
+    return y;
+  };
+
+  // What this page shows; a span appears once, at its full size, clipped to
+  // the band when a break had to cut it.
+  std::vector<Item> items;
+  std::set<std::pair<int, int>> anchors;
+  for (int r = pg.row1; r <= pg.row2; ++r) {
+    for (int c = pg.col1; c <= pg.col2; ++c) {
+      auto span = sheet.SpanAt(c, r);
+      if (!span) {
+        items.push_back({QRectF(QPointF(xs[std::size_t(c - pg.col1)], ys[std::size_t(r - pg.row1)]),
+                                QPointF(xs[std::size_t(c - pg.col1 + 1)], ys[std::size_t(r - pg.row1 + 1)])),
+                         c, r});
+        continue;
+      }
+      if (!anchors.insert({span->col, span->row}).second) continue;
+      int lastC = span->col + span->cols - 1, lastR = span->row + span->rows - 1;
+      items.push_back(
+          {QRectF(QPointF(colLeft(span->col), rowTop(span->row)), QPointF(colRight(lastC), rowBottom(lastR))),
+           span->col, span->row});
+    }
+  }
+
+  const QRectF band(QPointF(xs.front(), layout.body.top()), QPointF(xs.back(), ys.back()));
+  p.save();
+  p.setClipRect(band, Qt::IntersectClip);
+
+  // Header row: the column captions repeated on every page.
+  if (layout.headerRow) {
+    for (int c = pg.col1; c <= pg.col2; ++c) {
+      QRectF r(QPointF(xs[std::size_t(c - pg.col1)], layout.body.top()),
+               QPointF(xs[std::size_t(c - pg.col1 + 1)], top));
+      auto look = sheet.LookAt(c, 0);
+      p.fillRect(r, look.back.isValid() ? look.back : kHeaderFill);
+      p.setPen(QPen(kGridColour, kGridLine));
+      p.drawRect(r);
+      PaintCellText(p, r, sheet.Text(c, 0), look, ResolveFont(look.font, fontUnits, dpi), kPointsPerPixel);
+    }
+  }
+
+  for (const Item& it : items) {
+    auto look = sheet.LookAt(it.col, it.row);
+    if (look.back.isValid()) p.fillRect(it.rect, look.back);
+  }
+  p.setPen(QPen(kGridColour, kGridLine));
+  p.setBrush(Qt::NoBrush);
+  for (const Item& it : items) p.drawRect(it.rect);
+
+  for (const Item& it : items) {
+    auto look = sheet.LookAt(it.col, it.row);
+    QFont font = ResolveFont(look.font, fontUnits, dpi);
+    switch (sheet.Kind(it.col, it.row)) {
+      case CellKind::kButton:
+        PaintButton(p, it.rect, *sheet.Button(it.col, it.row), font, false, kPointsPerPixel);
+        break;
+      case CellKind::kPicture:
+        PaintPicture(p, it.rect, *sheet.Picture(it.col, it.row));
+        break;
+      default:
+        PaintCellText(p, it.rect, sheet.Text(it.col, it.row), look, font, kPointsPerPixel);
+        break;
+    }
+    PaintBorders(p, it.rect, look.borders, kBorderLine);
+  }
+  p.restore();
+}
+
+bool PrintPages(const PageSource& source, QPrinter& printer, const QString& jobName, int first, int last) {
+  const int count = source.PageCount();
+  first = std::max(first, 1);
+  last = std::min(last, count);
+  if (first > last) return false;
+
+  QSizeF paper = source.PaperSize();
+  QPageLayout::Orientation orient = paper.width() > paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+  QSizeF portrait(std::min(paper.width(), paper.height()), std::max(paper.width(), paper.height()));
+  printer.setDocName(jobName);
+  printer.setFullPage(true);
+  printer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Point), orient, QMarginsF(0, 0, 0, 0)));
+
+  QPainter p;
+  if (!p.begin(&printer)) return false;
+  const double scale = printer.resolution() / kPointsPerInch;
+  for (int page = first; page <= last; ++page) {
+    if (page > first && !printer.newPage()) {
+      p.end();
+      return false;
+    }
+    p.save();
+    p.scale(scale, scale);
+    source.PaintPage(p, page);
+    p.restore();
+  }
+  return p.end();
+}
+
+}  // namespace plat::sheetview
