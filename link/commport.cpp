@@ -28,10 +28,8 @@ bool CCommPort::Open(int port, std::uint32_t baud, std::uint8_t parity) {
 }
 
 bool CCommPort::Close() {
-  if (m_bOpened || m_hComm) {
-    m_hComm.reset();
-    m_bOpened = false;
-  }
+  m_hComm.reset();
+  m_bOpened = false;
   return true;
 }
 

@@ -35,6 +35,11 @@ constexpr int kMeter24 = 1;      // answers 0x10 with 24 bytes
 constexpr int kMeter20 = 2;      // answers 0x10 with 20 bytes
 constexpr int kSilentMeter = 9;  // no meter at this address
 
+// Waits of 20 s are never meant to run out: a case that should notify at once
+// and instead waits its time out fails on the elapsed time, not on a tight
+// bound.
+constexpr int kLong = 20000;
+
 // A page as far as the port is concerned: it only counts its notices. The
 // list lives outside so it can be read after the page is gone.
 struct Page : plat::win::MsgWindow {
@@ -78,6 +83,14 @@ class CommPortTest : public ::testing::Test {
 
   bool OpenPort(std::uint32_t baud = 9600) { return g_commPort.Open(kPort, baud, 0); }
 
+  // The 24-byte basic values of meter kMeter24, waited for until complete.
+  void AskForBasicValues() {
+    g_commPort.m_nExpectLen = 24;
+    g_commPort.m_nWaitMs = kLong;
+    const auto frame = BuildRequest(kMeter24, 0x10);
+    g_commPort.SendAndWait(frame.data(), 4);
+  }
+
   instsim::SumProtocol proto_;
   instsim::Simulator sim_{proto_};
   std::vector<int> notices_;
@@ -96,11 +109,6 @@ struct WaitCase {
 };
 
 class CommPortWait : public CommPortTest, public ::testing::WithParamInterface<WaitCase> {};
-
-// Waits of 20 s are never meant to run out: a case that should notify at once
-// and instead waits its time out fails on the elapsed time, not on a tight
-// bound.
-constexpr int kLong = 20000;
 
 TEST_P(CommPortWait, NoticeOnlyWhenTheExpectedBytesAreQueued) {
   const WaitCase& c = GetParam();
@@ -237,10 +245,7 @@ TEST_F(CommPortTest, SecondOpenerIsRefusedWhileThePortIsOpen) {
 
 TEST_F(CommPortTest, ReadStoresNoMoreThanTheRoomGiven) {
   ASSERT_TRUE(OpenPort());
-  g_commPort.m_nExpectLen = 24;
-  g_commPort.m_nWaitMs = kLong;
-  const auto frame = BuildRequest(kMeter24, 0x10);
-  g_commPort.SendAndWait(frame.data(), 4);
+  AskForBasicValues();
   ASSERT_EQ(QueuedAfterSettling(24), 24u);
 
   std::uint8_t buf[16];
@@ -312,10 +317,7 @@ TEST(CommPortRaw, EveryByteValueCrossesTheLineUnchangedBothWays) {
 
 TEST_F(CommPortTest, NoticeToAPageDestroyedMeanwhileIsDropped) {
   ASSERT_TRUE(OpenPort());
-  g_commPort.m_nExpectLen = 24;
-  g_commPort.m_nWaitMs = kLong;
-  const auto frame = BuildRequest(kMeter24, 0x10);
-  g_commPort.SendAndWait(frame.data(), 4);
+  AskForBasicValues();
   page_.reset();  // the page closes before the event queue reaches the notice
   DeliverPosted();
   EXPECT_TRUE(notices_.empty());
