@@ -131,6 +131,9 @@ static_assert(sizeof(Cell) == 32);
 
 using Row = std::vector<Cell>;
 
+// Grid options of a new workbook, and of a file that lists none.
+std::uint64_t DefaultOptions();
+
 struct Sheet::Store {
   static constexpr int kPageBits = 8;
   static constexpr int kPageRows = 1 << kPageBits;

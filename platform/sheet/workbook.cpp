@@ -1,18 +1,20 @@
 #include "platform/sheet/workbook.h"
 
+#include "platform/sheet/sheetstore.h"
+
 #include <QSet>
 
 #include <cmath>
 
 namespace plat::sheet {
 
-namespace {
-
 std::uint64_t DefaultOptions() {
   std::uint64_t o = 0;
   for (int n : {kOptionColumnHeaders, kOptionRowHeaders, kOptionHScrollBar, kOptionVScrollBar}) o |= 1ull << n;
   return o;
 }
+
+namespace {
 
 constexpr int kMaxSheetName = 255;
 

@@ -280,7 +280,7 @@ struct Workbook::FileState {
   std::vector<std::unique_ptr<Sheet>> sheets;
   int addressed = 1;
   int shown = 1;
-  std::uint64_t options = 0;
+  std::uint64_t options = DefaultOptions();
   std::map<int, int> display;
   Font tabFont;
   PrintOptions print;
@@ -306,7 +306,7 @@ bool Workbook::FileState::Read(Reader& r) {
     if (!a.Int("version", 1, 1000000, &version) || version != kVersion) return false;
     if (!a.Int("addressed", 1, kMaxSheets, &addressed) || !a.Int("shown", 1, kMaxSheets, &shown)) return false;
   }
-  options = 0;
+  options = DefaultOptions();
   for (;;) {
     t = r.NextElement();
     if (t == QXmlStreamReader::EndElement) break;
@@ -314,6 +314,7 @@ bool Workbook::FileState::Read(Reader& r) {
     const QStringView name = x.name();
     const Attrs a(x.attributes());
     if (name == u"options") {
+      options = 0;
       for (QStringView n : a.Value("on").tokenize(u' ', Qt::SkipEmptyParts)) {
         bool ok = false;
         const int v = n.toInt(&ok);
