@@ -18,7 +18,20 @@ constexpr std::size_t kMaxLooks = 65535;
 
 bool ValidPos(int col, int row) { return col >= 0 && col <= kMaxColumns && row >= 0 && row <= kMaxRows; }
 
-bool ValidSize(double v, double max) { return std::isfinite(v) && v >= 0 && v <= max; }
+// One column width or row height, or with kAll the default for all but the
+// header.
+bool SetSize(std::map<int, double>& sizes, double& def, int n, int maxN, double v, double maxV) {
+  if (!std::isfinite(v) || v < 0 || v > maxV) return false;
+  if (n == kAll) {
+    def = v;
+    sizes.erase(sizes.upper_bound(0), sizes.end());
+  } else if (n >= 0 && n <= maxN) {
+    sizes[n] = v;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -144,15 +157,7 @@ double Sheet::ColumnWidth(int col) const {
 }
 
 bool Sheet::SetColumnWidth(int col, double width) {
-  if (!ValidSize(width, kMaxColumnWidth)) return false;
-  if (col == kAll) {
-    s_->defWidth = width;
-    s_->widths.erase(s_->widths.upper_bound(0), s_->widths.end());
-  } else if (col >= 0 && col <= kMaxColumns) {
-    s_->widths[col] = width;
-  } else {
-    return false;
-  }
+  if (!SetSize(s_->widths, s_->defWidth, col, kMaxColumns, width, kMaxColumnWidth)) return false;
   SizesChanged();
   return true;
 }
@@ -163,15 +168,7 @@ double Sheet::RowHeight(int row) const {
 }
 
 bool Sheet::SetRowHeight(int row, double height) {
-  if (!ValidSize(height, kMaxRowHeight)) return false;
-  if (row == kAll) {
-    s_->defHeight = height;
-    s_->heights.erase(s_->heights.upper_bound(0), s_->heights.end());
-  } else if (row >= 0 && row <= kMaxRows) {
-    s_->heights[row] = height;
-  } else {
-    return false;
-  }
+  if (!SetSize(s_->heights, s_->defHeight, row, kMaxRows, height, kMaxRowHeight)) return false;
   SizesChanged();
   return true;
 }
