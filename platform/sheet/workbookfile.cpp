@@ -12,8 +12,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace plat::sheet {
 
@@ -33,6 +35,9 @@ constexpr int kMaxPictureSide = 8192;
 constexpr qint64 kMaxPicturePixels = qint64(16) << 20;
 constexpr qint64 kMaxWorkbookPicturePixels = qint64(64) << 20;
 constexpr int kMaxLooks = 65535;
+constexpr qint64 kMaxCellSlots = qint64(64) << 20;
+constexpr qint64 kFreeCellSlots = qint64(1) << 20;
+constexpr qint64 kCellSlotsPerByte = 4;
 
 // ---- texts ----
 
@@ -285,6 +290,8 @@ struct Workbook::FileState {
   Font tabFont;
   PrintOptions print;
   qint64 picturePixels = 0;
+  qint64 cellSlots = 0;  // cells the rows read so far occupy
+  qint64 slotBudget = 0;
 
   bool Read(Reader& r);
   bool ReadSheet(Reader& r, Sheet& sheet);
@@ -443,23 +450,32 @@ bool Workbook::FileState::ReadRow(Reader& r, Sheet::Store& s, int* lastRow) {
   int row = -1, first = 1;
   if (!a.Int("n", 0, kMaxRows, &row) || row <= *lastRow || !a.Int("first", 0, kMaxColumns, &first)) return false;
   *lastRow = row;
-  // Looks first: "col:look" pairs in rising column order.
-  int lastLookCol = -1;
+  // "col:look" pairs in rising column order.
+  std::vector<std::pair<int, int>> looks;
   for (QStringView pair : a.Value("looks").tokenize(u' ', Qt::SkipEmptyParts)) {
     const qsizetype colon = pair.indexOf(u':');
     bool ok1 = false, ok2 = false;
     const int col = colon > 0 ? pair.left(colon).toInt(&ok1) : -1;
     const int look = colon > 0 ? pair.mid(colon + 1).toInt(&ok2) : -1;
-    if (!ok1 || !ok2 || col <= lastLookCol || col > kMaxColumns || look < 0 || look >= int(s.looks.size()))
+    if (!ok1 || !ok2 || col <= (looks.empty() ? -1 : looks.back().first) || col > kMaxColumns || look < 0 ||
+        look >= int(s.looks.size()))
       return false;
-    lastLookCol = col;
-    s.MakeCell(col, row).set_look(std::uint16_t(look));
+    looks.emplace_back(col, look);
   }
   QString text, field;
   if (!r.ElementText(&text)) return false;
+  const qsizetype fields = text.isEmpty() ? 0 : text.count(u'\t') + 1;
+  const qint64 lastCol = std::max<qint64>(looks.empty() ? -1 : looks.back().first, first + fields - 1);
+  if (lastCol > kMaxColumns) return false;
+  // A row costs a cell for every column up to its last, so a few bytes naming
+  // a far column could ask for much memory: the cells a file may cost are
+  // bounded by its size.
+  cellSlots += lastCol + 1;
+  if (cellSlots > slotBudget) return false;
+
+  for (const auto& [col, look] : looks) s.MakeCell(col, row).set_look(std::uint16_t(look));
   int col = first;
   for (QStringView part : QStringView(text).tokenize(u'\t')) {
-    if (col > kMaxColumns) return false;
     if (!part.isEmpty()) {
       if (!Unescape(part, kMaxTextLength, &field)) return false;
       s.MakeCell(col, row).Assign(field);
@@ -645,6 +661,7 @@ bool Workbook::Load(const QString& path) {
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
   Reader reader(&file);
   FileState state;
+  state.slotBudget = std::min(kMaxCellSlots, kFreeCellSlots + kCellSlotsPerByte * file.size());
   if (!state.Read(reader)) return false;
   InstallFrom(std::move(state));
   return true;

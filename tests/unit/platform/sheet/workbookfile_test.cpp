@@ -239,6 +239,8 @@ TEST(WorkbookFile, MissingTruncatedForeignOrHostileFilesAreRefusedAndChangeNothi
   QByteArray manySheets = "<?xml version=\"1.0\"?><workbook xmlns=\"urn:x-meterhost:workbook\" version=\"1\">";
   for (int i = 0; i <= kMaxSheets; ++i) manySheets += "<sheet name=\"x\"/>";
   manySheets += "</workbook>";
+  QByteArray farColumns;
+  for (int r = 1; r <= 200; ++r) farColumns += "<r n=\"" + QByteArray::number(r) + "\" first=\"16384\">a</r>";
   QImage wide(8193, 1, QImage::Format_Mono);
   wide.fill(0);
   QImage vast(4097, 4097, QImage::Format_Mono);
@@ -266,6 +268,7 @@ TEST(WorkbookFile, MissingTruncatedForeignOrHostileFilesAreRefusedAndChangeNothi
       {"negative count", Doc("", "cols=\"-1\" rows=\"5\"")},
       {"row beyond the limit", Doc("<r n=\"10000001\">x</r>")},
       {"cells beyond the last column", Doc("<r n=\"1\" first=\"16384\">a\tb</r>")},
+      {"many rows asking for far columns", Doc(farColumns)},
       {"rows out of order", Doc("<r n=\"2\">a</r><r n=\"1\">b</r>")},
       {"text longer than a cell holds", Doc("<r n=\"1\">" + QByteArray(kMaxTextLength + 1, 'a') + "</r>")},
       {"unknown escape", Doc("<r n=\"1\">a\\qb</r>")},
@@ -334,6 +337,8 @@ TEST(WorkbookFile, ASaveThatCannotBeWrittenReportsFailure) {
   QDir().mkdir("folder.tb7");
   EXPECT_FALSE(wb.Save("folder.tb7"));
   EXPECT_TRUE(QFileInfo("folder.tb7").isDir());
+  EXPECT_FALSE(wb.Load("folder.tb7"));
+  EXPECT_FALSE(wb.LoadText("folder.tb7"));
 }
 
 TEST(WorkbookFile, ASheetDeclaredWithAMillionRowsIsSavedAndLoadedWithoutCost) {
