@@ -3,13 +3,11 @@
 // during a run, and the conversions between reply bytes and numbers. Only the
 // GUI thread touches it.
 
+#include "platform/resources/resources.h"
+
 #include <QString>
 
 #include <cstdint>
-
-namespace plat::res {
-class Pack;
-}
 
 class CAppState {
  public:
@@ -59,7 +57,7 @@ class CAppState {
   int m_bUnsaved = 0;  // -1 from a stopped patrol until its data are saved
   int m_nDdeRow = 0;   // 1 or less: the next hand-off is the header
   int m_bEnglish = 0;
-  plat::res::Pack* m_hLangDll = nullptr;  // loaded language pack, not owned here
+  plat::res::Module m_hLangDll;  // loaded language pack, null when none
   std::uint8_t m_outBytes[4] = {};
   std::uint8_t m_rxBuf[kRxBufSize] = {};
 };
