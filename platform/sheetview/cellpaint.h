@@ -14,6 +14,8 @@ namespace plat::sheetview {
 
 // Face used for buttons when the cell gives none.
 inline const QColor kButtonFace{0xC0, 0xC0, 0xC0};
+// The light lines between cells, on screen and on paper.
+inline const QColor kGridColour{0xC0, 0xC0, 0xC0};
 
 // The model's font for a painter whose units are `unitsPerPoint` per point
 // on a device of `deviceDpi` (logical, before the painter's transform).

@@ -73,7 +73,27 @@ class GridView : public QTableView {
   SheetGrid* grid_;
 };
 
-// Draws buttons, pictures and borders, and honours the options that take the
+// The grid line takes each cell's last pixel column and row; a border takes
+// the line it stands on, the neighbour's last pixel for the left and top
+// ones, so two bordered neighbours share one line as on paper.
+void DrawEdges(QPainter& p, const QRect& r, std::uint8_t borders, bool grid) {
+  p.save();
+  if (grid) {
+    p.setPen(kGridColour);
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+  }
+  if (borders) {
+    p.setPen(Qt::black);
+    if (borders & plat::sheet::kBorderLeft) p.drawLine(r.left() - 1, r.top() - 1, r.left() - 1, r.bottom());
+    if (borders & plat::sheet::kBorderTop) p.drawLine(r.left() - 1, r.top() - 1, r.right(), r.top() - 1);
+    if (borders & plat::sheet::kBorderRight) p.drawLine(r.topRight(), r.bottomRight());
+    if (borders & plat::sheet::kBorderBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+  }
+  p.restore();
+}
+
+// Draws buttons, pictures, grid lines and borders, and honours the options that take the
 // selection highlight and the focus frame away.
 class GridDelegate : public QStyledItemDelegate {
  public:
@@ -101,7 +121,7 @@ class GridDelegate : public QStyledItemDelegate {
         QStyledItemDelegate::paint(p, opt, index);
         break;
     }
-    PaintBorders(*p, QRectF(opt.rect).adjusted(0.5, 0.5, -0.5, -0.5), look.borders, 1.0);
+    DrawEdges(*p, opt.rect, look.borders, s->Kind(col, row) != CellKind::kButton);
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -125,6 +145,7 @@ SheetGrid::SheetGrid(Workbook* book, QWidget* parent) : QWidget(parent), book_(b
   delegate_ = new GridDelegate(this);
   view_->setModel(model_);
   view_->setItemDelegate(delegate_);
+  view_->setShowGrid(false);  // the delegate draws grid lines under the borders
   view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   view_->setSelectionMode(QAbstractItemView::ContiguousSelection);

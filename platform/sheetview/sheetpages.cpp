@@ -19,7 +19,6 @@ namespace {
 constexpr double kPointsPerPixel = 0.75;  // a screen pixel at the 96 dpi reference
 constexpr double kGridLine = 0.5;         // points
 constexpr double kBorderLine = 0.75;
-const QColor kGridColour(0xC0, 0xC0, 0xC0);
 const QColor kHeaderFill(0xE8, 0xE8, 0xE8);
 
 struct Item {
@@ -111,7 +110,9 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     }
   }
 
-  const QRectF band(QPointF(xs.front(), layout.body.top()), QPointF(xs.back(), ys.back()));
+  // The band of cells, widened so the lines on its edges print whole.
+  const QRectF band = QRectF(QPointF(xs.front(), layout.body.top()), QPointF(xs.back(), ys.back()))
+                          .adjusted(-kBorderLine, -kBorderLine, kBorderLine, kBorderLine);
   p.save();
   p.setClipRect(band, Qt::IntersectClip);
 
