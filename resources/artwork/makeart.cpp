@@ -163,13 +163,15 @@ QImage Leds() {
         int x = col * 16, y = (shape * 4 + c) * 16;
         p.setPen(rim);
         p.setBrush(body);
+        // The status bar's LED window is 12 px high and shows a cell from
+        // its top, so the light keeps to the cell's top 12 rows.
         if (shape == 0)
-          p.drawEllipse(x + 2, y + 2, 11, 11);
+          p.drawEllipse(x + 2, y, 11, 11);
         else
-          p.drawRect(x + 2, y + 2, 11, 11);
+          p.drawRect(x + 2, y, 11, 11);
         p.setPen(Qt::NoPen);
         p.setBrush(shine);
-        p.drawRect(x + 5, y + 5, 2, 2);
+        p.drawRect(x + 5, y + 3, 2, 2);
       }
     }
   }
