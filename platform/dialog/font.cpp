@@ -45,9 +45,13 @@ int MulDiv(int a, int b, int c) {
 
 QString MapFaceName(const QString& face) {
   const QString f = face.trimmed();
-  if (f.isEmpty() || IsOneOf(f, {"宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei", "隶书", "LiSu", "楷体",
-                                 "楷体_GB2312", "KaiTi", "KaiTi_GB2312", "仿宋", "仿宋_GB2312", "FangSong", "幼圆",
-                                 "YouYuan", "微软雅黑", "Microsoft YaHei"}))
+  // The Song face was a bitmap font at dialog sizes; the sharp variant of the
+  // CJK font has bitmap strikes with the same cell (12 px at 9 points), so
+  // templates keep the proportions they were drawn with.
+  if (f.isEmpty() || IsOneOf(f, {"宋体", "新宋体", "SimSun", "NSimSun"}))
+    return FirstInstalled({"WenQuanYi Zen Hei Sharp", kCjkFamily});
+  if (IsOneOf(f, {"黑体", "SimHei", "隶书", "LiSu", "楷体", "楷体_GB2312", "KaiTi", "KaiTi_GB2312", "仿宋",
+                  "仿宋_GB2312", "FangSong", "幼圆", "YouYuan", "微软雅黑", "Microsoft YaHei"}))
     return QString::fromUtf8(kCjkFamily);
   if (IsOneOf(f, {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Arial", "Tahoma",
                   "Verdana", "System", "Helvetica"}))
@@ -64,7 +68,7 @@ QFont MakeFont(const LogFont& lf) {
   // Chinese text in a Latin face falls back to the CJK font, as it did on the
   // Chinese system the programs were made for.
   QStringList families{family};
-  if (family != QString::fromUtf8(kCjkFamily)) families << QString::fromUtf8(kCjkFamily);
+  if (!family.startsWith(QString::fromUtf8(kCjkFamily))) families << QString::fromUtf8(kCjkFamily);
   font.setFamilies(families);
   font.setWeight(static_cast<QFont::Weight>(lf.weight <= 0 ? 400 : std::min(lf.weight, 1000)));
   font.setItalic(lf.italic);
