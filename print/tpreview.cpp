@@ -3,9 +3,7 @@
 #include "platform/sheetview/sheetpages.h"
 #include "print/tspread.h"
 
-#include <QLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using plat::sheet::Workbook;
 using plat::sheetview::SheetPages;
@@ -23,14 +21,7 @@ TPreview::~TPreview() {
 SheetPreview* TPreview::Attach(QWidget* holder) {
   if (!holder || !preview_) return preview_;
   if (preview_->parentWidget() == holder) return preview_;
-  auto* layout = holder->layout();
-  if (!layout) {
-    layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  preview_->setParent(holder);
-  layout->addWidget(preview_);
-  preview_->show();
+  FillHolder(holder, preview_);
   return preview_;
 }
 

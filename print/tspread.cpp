@@ -11,6 +11,17 @@ using plat::sheet::CellKind;
 using plat::sheet::Workbook;
 using plat::sheetview::SheetGrid;
 
+void FillHolder(QWidget* holder, QWidget* window) {
+  auto* layout = holder->layout();
+  if (!layout) {
+    layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  window->setParent(holder);
+  layout->addWidget(window);
+  window->show();
+}
+
 TSpread::TSpread(QObject* parent)
     : QObject(parent), book_(std::make_unique<Workbook>()), paper_(plat::sheetview::DefaultPaper()) {}
 
@@ -19,12 +30,7 @@ TSpread::~TSpread() { delete grid_.data(); }
 SheetGrid* TSpread::Attach(QWidget* holder) {
   if (grid_ || !holder) return grid_;
   grid_ = new SheetGrid(book_.get(), holder);
-  auto* layout = holder->layout();
-  if (!layout) {
-    layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  layout->addWidget(grid_);
+  FillHolder(holder, grid_);
   grid_->SetTextTips(tip_.status != 0);
   connect(grid_, &SheetGrid::ButtonPressed, this, &TSpread::ButtonPressed);
   connect(grid_, &SheetGrid::TipRequested, this, &TSpread::TipRequested);

@@ -16,6 +16,9 @@
 
 class QPrinter;
 
+// Puts a window into its place in a dialog, filling it.
+void FillHolder(QWidget* holder, QWidget* window);
+
 // Text-tip setting: status 0 is off, any other status shows tips; delay in ms.
 struct TextTip {
   int status = 0;

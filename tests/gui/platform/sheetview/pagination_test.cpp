@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 namespace {
 
 using plat::sheet::PictureType;
@@ -23,6 +25,8 @@ struct Case {
   int orientation;
   bool header = false;
   std::vector<PrintPage> pages;
+  std::optional<plat::sheet::Span> span = std::nullopt;  // joined cells
+  int declaredRows = 0;                                  // row count when larger than the filled range
 };
 
 PrintOptions HalfInch(int orientation) {
@@ -50,6 +54,10 @@ TEST_P(PaginationTable, BreaksAsExpected) {
   const Case& c = GetParam();
   Sheet s = Filled(c.cols, c.rows);
   if (c.header) s.SetText(1, 0, u"caption");
+  if (c.declaredRows) s.SetRows(c.declaredRows);
+  if (c.span) {
+    ASSERT_TRUE(s.AddSpan(c.span->col, c.span->row, c.span->cols, c.span->rows));
+  }
   auto layout = Paginate(s, HalfInch(c.orientation));
   EXPECT_EQ(layout.pages, c.pages);
   EXPECT_EQ(layout.headerRow, c.header);
@@ -72,33 +80,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"landscape_one_row_more", 14, 27, plat::sheet::kLandscape, false, {{1, 14, 1, 26}, {1, 14, 27, 27}}},
         // The repeated header row takes one row's room from every page.
         Case{"header_row_takes_room", 9, 38, plat::sheet::kPortrait, true, {{1, 9, 1, 37}, {1, 9, 38, 38}}},
-        Case{"empty_sheet_is_one_blank_page", 0, 0, plat::sheet::kPortrait, false, {{1, 0, 1, 0}}}),
+        Case{"empty_sheet_is_one_blank_page", 0, 0, plat::sheet::kPortrait, false, {{1, 0, 1, 0}}},
+        // A break never falls inside joined cells: it moves before them.
+        Case{"row_break_moves_before_a_span",
+             9,
+             45,
+             plat::sheet::kPortrait,
+             false,
+             {{1, 9, 1, 36}, {1, 9, 37, 45}},
+             plat::sheet::Span{1, 37, 4, 3}},
+        Case{"column_break_moves_before_a_span",
+             12,
+             5,
+             plat::sheet::kPortrait,
+             false,
+             {{1, 7, 1, 5}, {8, 12, 1, 5}},
+             plat::sheet::Span{8, 2, 3, 1}},
+        // Joined cells taller than a page start one and are cut where it ends.
+        Case{"span_taller_than_a_page",
+             2,
+             3,
+             plat::sheet::kPortrait,
+             false,
+             {{1, 2, 1, 1}, {1, 2, 2, 39}, {1, 2, 40, 61}},
+             plat::sheet::Span{1, 2, 2, 60},
+             100}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Pagination, BreakMovesBeforeASpanInsteadOfSplittingIt) {
-  Sheet s = Filled(9, 45);
-  s.AddSpan(1, 37, 4, 3);  // rows 37-39 together
-  auto layout = Paginate(s, HalfInch(plat::sheet::kPortrait));
-  std::vector<PrintPage> want{{1, 9, 1, 36}, {1, 9, 37, 45}};
-  EXPECT_EQ(layout.pages, want);
-}
-
-TEST(Pagination, ColumnBreakMovesBeforeASpan) {
-  Sheet s = Filled(12, 5);
-  s.AddSpan(8, 2, 3, 1);  // columns 8-10 together
-  auto layout = Paginate(s, HalfInch(plat::sheet::kPortrait));
-  std::vector<PrintPage> want{{1, 7, 1, 5}, {8, 12, 1, 5}};
-  EXPECT_EQ(layout.pages, want);
-}
-
-TEST(Pagination, SpanTallerThanAPageStartsAPageAndIsCutWhereItEnds) {
-  Sheet s = Filled(2, 3);
-  s.SetRows(100);
-  s.AddSpan(1, 2, 2, 60);  // rows 2-61, more than a page holds
-  auto layout = Paginate(s, HalfInch(plat::sheet::kPortrait));
-  std::vector<PrintPage> want{{1, 2, 1, 1}, {1, 2, 2, 39}, {1, 2, 40, 61}};
-  EXPECT_EQ(layout.pages, want);
-}
 
 TEST(Pagination, PictureSpanBelowTheLastTextIsPrinted) {
   Sheet s = Filled(8, 5);
