@@ -14,7 +14,6 @@ namespace {
 // row allocates each row once; the hint is capped so that one wide row does
 // not make every later row wide.
 constexpr std::size_t kMaxRowHint = 64;
-constexpr std::size_t kMaxLooks = 65535;
 
 bool ValidPos(int col, int row) { return col >= 0 && col <= kMaxColumns && row >= 0 && row <= kMaxRows; }
 
@@ -34,6 +33,11 @@ bool SetSize(std::map<int, double>& sizes, double& def, int n, int maxN, double 
 }
 
 }  // namespace
+
+bool ValidFont(const Font& f) {
+  return f.face.size() <= kMaxNameLength && std::isfinite(f.points) && f.points >= 0 && f.points <= kMaxFontPoints &&
+         f.weight >= 1 && f.weight <= 1000;
+}
 
 // ---- Store ----
 
@@ -111,6 +115,14 @@ int Sheet::Store::Intern(const Look& look) {
   }
   looks.push_back(look);
   return int(looks.size() - 1);
+}
+
+std::int64_t Sheet::Store::PicturePixels(int col, int row) const {
+  std::int64_t n = 0;
+  for (const auto& [pos, type] : types)
+    if (const auto* p = std::get_if<PictureType>(&type); p && pos != std::pair(row, col))
+      n += std::int64_t(p->image.width()) * p->image.height();
+  return n;
 }
 
 // ---- Sheet ----
@@ -271,9 +283,15 @@ Look Sheet::LookAt(int col, int row) const {
     Changed(col, row, col, row);                                        \
   return true;
 
-bool Sheet::SetLook(int col, int row, const Look& look) { MH_SHEET_LOOK_SETTER(l = look) }
+bool Sheet::SetLook(int col, int row, const Look& look) {
+  if (!ValidFont(look.font)) return false;
+  MH_SHEET_LOOK_SETTER(l = look)
+}
 bool Sheet::SetLocked(int col, int row, bool locked) { MH_SHEET_LOOK_SETTER(l.locked = locked) }
-bool Sheet::SetFont(int col, int row, const Font& font) { MH_SHEET_LOOK_SETTER(l.font = font) }
+bool Sheet::SetFont(int col, int row, const Font& font) {
+  if (!ValidFont(font)) return false;
+  MH_SHEET_LOOK_SETTER(l.font = font)
+}
 bool Sheet::SetBackColour(int col, int row, const QColor& colour) { MH_SHEET_LOOK_SETTER(l.back = colour) }
 bool Sheet::SetTextColour(int col, int row, const QColor& colour) { MH_SHEET_LOOK_SETTER(l.text = colour) }
 bool Sheet::SetBorders(int col, int row, std::uint8_t borders) {
@@ -305,12 +323,20 @@ const PictureType* Sheet::Picture(int col, int row) const {
 
 bool Sheet::SetType(int col, int row, const CellType& type) {
   if (!ValidPos(col, row)) return false;
+  if (!s_->types.count({row, col}) && s_->types.size() >= std::size_t(kMaxTypedCells)) return false;
   if (auto* b = std::get_if<ButtonType>(&type)) {
     if (b->layout != kButtonTextLeft && b->layout != kButtonPictureLeft) return false;
-    if (b->text.size() > kMaxTextLength || b->shadow < 0 || b->shadow > 100) return false;
+    if (b->text.size() > kMaxTextLength || b->picture.size() > kMaxNameLength ||
+        b->pressedPicture.size() > kMaxNameLength || b->shadow < 0 || b->shadow > 100)
+      return false;
   }
-  if (auto* p = std::get_if<PictureType>(&type))
+  if (auto* p = std::get_if<PictureType>(&type)) {
     if (p->style != kPictureStretch && p->style != kPictureKeepAspect) return false;
+    const std::int64_t pixels = std::int64_t(p->image.width()) * p->image.height();
+    if (p->image.width() > kMaxPictureSide || p->image.height() > kMaxPictureSide || pixels > kMaxPicturePixels ||
+        s_->PicturePixels(col, row) + pixels > kMaxSheetPicturePixels)
+      return false;
+  }
   s_->types[{row, col}] = type;
   Changed(col, row, col, row);
   return true;
@@ -330,8 +356,11 @@ bool Sheet::AddSpan(int col, int row, int cols, int rows) {
     return s.col < span.col + span.cols && span.col < s.col + s.cols && s.row < span.row + span.rows &&
            span.row < s.row + s.rows;
   };
+  const bool spanned = cols * std::int64_t(rows) > 1;
+  if (spanned && std::ranges::count_if(s_->spans, [&](const Span& s) { return !overlaps(s); }) >= kMaxSpans)
+    return false;
   std::erase_if(s_->spans, overlaps);
-  if (cols * std::int64_t(rows) > 1) s_->spans.push_back(span);
+  if (spanned) s_->spans.push_back(span);
   SpansChanged();
   return true;
 }

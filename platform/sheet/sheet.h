@@ -11,7 +11,9 @@
 // Units: column widths are in average characters of the default font, row
 // heights in points.
 //
-// Later additions to this interface are listed here.
+// Later additions to this interface are listed here:
+// - the limits kMaxNameLength ... kMaxSheetPicturePixels: calls that would
+//   make a workbook its file could not hold fail.
 
 #include <QColor>
 #include <QImage>
@@ -35,6 +37,12 @@ inline constexpr int kMaxRows = 10'000'000;
 inline constexpr int kMaxTextLength = 32767;  // what an Excel cell holds
 inline constexpr double kMaxColumnWidth = 255.0;
 inline constexpr double kMaxRowHeight = 409.0;
+inline constexpr int kMaxNameLength = 255;     // sheet names, font faces, picture names
+inline constexpr int kMaxSpans = 10000;        // per sheet
+inline constexpr int kMaxTypedCells = 100000;  // button and picture cells per sheet
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(16) << 20;
+inline constexpr std::int64_t kMaxSheetPicturePixels = std::int64_t(64) << 20;
 
 inline constexpr int kDefaultColumns = 20;
 inline constexpr int kDefaultRows = 500;

@@ -131,8 +131,14 @@ static_assert(sizeof(Cell) == 32);
 
 using Row = std::vector<Cell>;
 
+inline constexpr std::size_t kMaxLooks = 65535;  // per sheet, its own look included
+inline constexpr double kMaxFontPoints = 409;
+
 // Grid options of a new workbook, and of a file that lists none.
 std::uint64_t DefaultOptions();
+// Fonts a file can hold: a face of at most kMaxNameLength characters, a
+// size of 0 ... 409 points, a weight of 1 ... 1000.
+bool ValidFont(const Font& f);
 
 struct Sheet::Store {
   static constexpr int kPageBits = 8;
@@ -175,6 +181,8 @@ struct Sheet::Store {
   int LastStoredRow() const;
   // Index of the look, added when new; -1 when the table is full.
   int Intern(const Look& look);
+  // Pixels of the sheet's pictures, the one at (col, row) left out.
+  std::int64_t PicturePixels(int col, int row) const;
 };
 
 }  // namespace plat::sheet

@@ -14,11 +14,7 @@ std::uint64_t DefaultOptions() {
   return o;
 }
 
-namespace {
-
-constexpr int kMaxSheetName = 255;
-
-}  // namespace
+namespace {}  // namespace
 
 Workbook::Workbook(QObject* parent) : QObject(parent), options_(DefaultOptions()) {
   sheets_.push_back(std::make_unique<Sheet>());
@@ -102,7 +98,7 @@ bool Workbook::DeleteSheets(int index, int count) {
 QString Workbook::SheetName(int n) const { return n >= 1 && n <= SheetCount() ? SheetAt(n).name_ : QString(); }
 
 bool Workbook::SetSheetName(int n, const QString& name) {
-  if (n < 1 || n > SheetCount() || name.size() > kMaxSheetName) return false;
+  if (n < 1 || n > SheetCount() || name.size() > kMaxNameLength) return false;
   SheetAt(n).name_ = name;
   emit SheetRenamed(n);
   return true;
@@ -158,9 +154,11 @@ bool Workbook::SetDisplaySetting(int number, int value) {
 
 Font Workbook::TabStripFont() const { return tabFont_; }
 
-void Workbook::SetTabStripFont(const Font& font) {
+bool Workbook::SetTabStripFont(const Font& font) {
+  if (!ValidFont(font)) return false;
   tabFont_ = font;
   emit SettingsChanged();
+  return true;
 }
 
 PrintOptions Workbook::GetPrintOptions() const { return print_; }

@@ -6,7 +6,9 @@
 //
 // It works with or without a view; a view follows it through the signals.
 //
-// Later additions to this interface are listed here.
+// Later additions to this interface are listed here:
+// - SetTabStripFont returns whether the font was taken (faces up to
+//   kMaxNameLength characters).
 
 #include "platform/sheet/sheet.h"
 
@@ -89,7 +91,7 @@ class Workbook : public QObject {
   bool SetDisplaySetting(int number, int value);  // 0 ... kMaxDisplaySetting
   bool TabStripShown() const { return DisplaySetting(kDisplayTabStrip) == 1; }
   Font TabStripFont() const;
-  void SetTabStripFont(const Font& font);
+  bool SetTabStripFont(const Font& font);
   PrintOptions GetPrintOptions() const;
   bool SetPrintOptions(const PrintOptions& options);
 

@@ -28,13 +28,6 @@ constexpr int kVersion = 1;
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 constexpr qint64 kMaxTokenBytes = qint64(48) << 20;  // one start tag or text, a picture included
 constexpr qint64 kChunkBytes = 64 << 10;
-constexpr int kMaxNameLength = 255;
-constexpr int kMaxSpans = 10000;
-constexpr int kMaxTypes = 100000;
-constexpr int kMaxPictureSide = 8192;
-constexpr qint64 kMaxPicturePixels = qint64(16) << 20;
-constexpr qint64 kMaxWorkbookPicturePixels = qint64(64) << 20;
-constexpr int kMaxLooks = 65535;
 constexpr qint64 kMaxCellSlots = qint64(64) << 20;
 constexpr qint64 kFreeCellSlots = qint64(1) << 20;
 constexpr qint64 kCellSlotsPerByte = 4;
@@ -253,7 +246,7 @@ class Attrs {
 };
 
 bool ReadFont(const Attrs& a, Font* f) {
-  return a.Text("face", kMaxNameLength, &f->face) && a.Double("points", 0, 409, &f->points) &&
+  return a.Text("face", kMaxNameLength, &f->face) && a.Double("points", 0, kMaxFontPoints, &f->points) &&
          a.Int("weight", 1, 1000, &f->weight) && a.Bool("italic", &f->italic) && a.Bool("underline", &f->underline);
 }
 
@@ -289,7 +282,6 @@ struct Workbook::FileState {
   std::map<int, int> display;
   Font tabFont;
   PrintOptions print;
-  qint64 picturePixels = 0;
   qint64 cellSlots = 0;  // cells the rows read so far occupy
   qint64 slotBudget = 0;
 
@@ -404,7 +396,7 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
         s.looks[0] = look;
         firstLook = false;
       } else {
-        if (int(s.looks.size()) >= kMaxLooks) return false;
+        if (s.looks.size() >= kMaxLooks) return false;
         s.looks.push_back(look);
       }
       if (!r.EmptyElement()) return false;
@@ -423,7 +415,7 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
           !a.Int("cols", 1, kMaxColumns, &cols) || !a.Int("rows", 1, kMaxRows, &rows))
         return false;
       const std::size_t before = s.spans.size();
-      if (int(before) >= kMaxSpans || cols * std::int64_t(rows) < 2) return false;
+      if (cols * std::int64_t(rows) < 2) return false;
       // A span that overlaps an earlier one would silently replace it.
       if (!sheet.AddSpan(col, row, cols, rows) || s.spans.size() != before + 1) return false;
       if (!r.EmptyElement()) return false;
@@ -435,7 +427,7 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
           !a.Text("pressed", kMaxNameLength, &b.pressedPicture) || !a.Int("layout", 0, 255, &b.layout) ||
           !a.Int("shadow", 0, 100, &b.shadow) || !a.Colour("face", &b.face) || !a.Colour("color", &b.textColour))
         return false;
-      if (int(s.types.size()) >= kMaxTypes || s.types.count({row, col})) return false;
+      if (s.types.count({row, col})) return false;
       if (!sheet.SetType(col, row, b) || !r.EmptyElement()) return false;
     } else if (name == u"picture") {
       if (!ReadPicture(r, sheet)) return false;
@@ -492,7 +484,7 @@ bool Workbook::FileState::ReadPicture(Reader& r, Sheet& sheet) {
   if (!a.Int("col", 0, kMaxColumns, &col) || !a.Int("row", 0, kMaxRows, &row) || col < 0 || row < 0 ||
       !a.Int("style", 0, 255, &p.style))
     return false;
-  if (int(sheet.s_->types.size()) >= kMaxTypes || sheet.s_->types.count({row, col})) return false;
+  if (sheet.s_->types.count({row, col})) return false;
   QString text;
   if (!r.ElementText(&text)) return false;
   text.removeIf([](QChar c) { return c.isSpace(); });
@@ -505,8 +497,7 @@ bool Workbook::FileState::ReadPicture(Reader& r, Sheet& sheet) {
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return false;
     const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels > kMaxPicturePixels || picturePixels + pixels > kMaxWorkbookPicturePixels) return false;
-    picturePixels += pixels;
+    if (pixels > kMaxPicturePixels || sheet.s_->PicturePixels(col, row) + pixels > kMaxSheetPicturePixels) return false;
     if (!reader.read(&p.image) || p.image.size() != size) return false;
   }
   return sheet.SetType(col, row, p);

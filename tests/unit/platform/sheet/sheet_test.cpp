@@ -247,6 +247,46 @@ TEST(SheetSpans, ANewSpanReplacesTheSpansItOverlaps) {
   EXPECT_TRUE(s.Spans().empty());
 }
 
+// ---- limits ----
+
+TEST(SheetLimits, CallsThatWouldMakeAWorkbookItsFileCannotHoldFail) {
+  QImage tooWide(kMaxPictureSide + 1, 1, QImage::Format_Mono);
+  QImage tooLarge(4097, 4097, QImage::Format_Mono);
+  QImage quarter(4096, 4096, QImage::Format_Mono);
+  Sheet s;
+  EXPECT_FALSE(s.SetFont(1, 1, Font{.face = QString(kMaxNameLength + 1, u'f')}));
+  EXPECT_FALSE(s.SetLook(1, 1, Look{.font = Font{.points = 410}}));
+  EXPECT_FALSE(s.SetFont(kAll, kAll, Font{.weight = 0}));
+  EXPECT_FALSE(s.SetType(1, 1, PictureType{tooWide, kPictureStretch}));
+  EXPECT_FALSE(s.SetType(1, 1, PictureType{tooLarge, kPictureStretch}));
+  EXPECT_FALSE(s.SetType(1, 1, ButtonType{.picture = QString(kMaxNameLength + 1, u'p')}));
+  // Pictures of a sheet add up; replacing one does not count it twice.
+  for (int i = 1; i <= 4; ++i) ASSERT_TRUE(s.SetType(i, 1, PictureType{quarter, kPictureStretch})) << i;
+  EXPECT_FALSE(s.SetType(5, 1, PictureType{quarter, kPictureStretch}));
+  EXPECT_TRUE(s.SetType(4, 1, PictureType{quarter, kPictureKeepAspect}));
+  for (int i = 0; i < kMaxSpans; ++i) ASSERT_TRUE(s.AddSpan(1, 10 + 2 * i, 1, 2)) << i;
+  EXPECT_FALSE(s.AddSpan(2, 1, 2, 1));
+  EXPECT_TRUE(s.AddSpan(1, 10, 2, 2));  // replaces two, so there is room
+  Workbook wb;
+  EXPECT_FALSE(wb.SetSheetName(1, QString(kMaxNameLength + 1, u'n')));
+  EXPECT_FALSE(wb.SetTabStripFont(Font{.face = QString(kMaxNameLength + 1, u'f')}));
+
+  // What was taken saves and loads again.
+  wb.SheetAt(1) = s;
+  ASSERT_TRUE(wb.Save("limits.tb7"));
+  Workbook back;
+  ASSERT_TRUE(back.Load("limits.tb7"));
+  EXPECT_EQ(back.SheetAt(1).Spans().size(), s.Spans().size());
+  EXPECT_EQ(back.SheetAt(1).Kind(4, 1), CellKind::kPicture);
+}
+
+TEST(SheetLimits, TypedCellsStopAtTheirLimit) {
+  Sheet s;
+  for (int i = 0; i < kMaxTypedCells; ++i) ASSERT_TRUE(s.SetType(1 + i % 100, 1 + i / 100, ButtonType{})) << i;
+  EXPECT_FALSE(s.SetType(200, 1, ButtonType{}));
+  EXPECT_TRUE(s.SetType(1, 1, ButtonType{.text = "replaced"}));
+}
+
 // ---- switches ----
 
 TEST(WorkbookOptions, HeadersAndScrollBarsAreOnUntilSwitchedOff) {
