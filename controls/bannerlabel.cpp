@@ -70,5 +70,8 @@ CBannerLabel& CBannerLabel::SetFontName(const QString& face) {
 }
 
 bool CBannerLabel::SubclassDlgItem(int id, plat::dlg::Dialog* dialog) {
-  return dialog && dialog->SubclassDlgItem(id, this) != nullptr;
+  if (!dialog || !dialog->SubclassDlgItem(id, this)) return false;
+  // The label draws in its own font, never the dialog's.
+  setFont(plat::dlg::MakeFont(m_lf));
+  return true;
 }

@@ -11,9 +11,6 @@ QRect CoolBarLayout::CloseRect() const { return QRect(closeButton, QSize(CCoolBa
 
 namespace {
 
-// A rectangle from edges where right and bottom lie just outside it.
-QRect Edges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
-
 // The strip above (or left of) the bar's content: it is the bar's title bar,
 // so clicks outside the close button move the bar as a caption would.
 class CoolBarStrip : public QWidget {
@@ -138,17 +135,17 @@ CoolBarLayout CCoolBar::CalcLayout(const QRect& kitClient, bool horz) {
     top += kGripper;
     l.closeButton = QPoint(right - 12, top - 14);
   }
-  l.client = Edges(left, top, right, bottom);
+  l.client = RectFromEdges(left, top, right, bottom);
 
   // The lines run from the client area shrunk by one pixel, beside the button.
   const int in_l = left + 1, in_t = top + 1, in_b = bottom - 1;
   if (horz) {
     const int gl = in_l - 12;
-    l.grips[0] = Edges(gl, l.closeButton.y() + 16, gl + 3, in_b);
+    l.grips[0] = RectFromEdges(gl, l.closeButton.y() + 16, gl + 3, in_b);
     l.grips[1] = l.grips[0].translated(3, 0);
   } else {
     const int gt = in_t - 12;
-    l.grips[0] = Edges(in_l, gt, l.closeButton.x() - 3, gt + 3);
+    l.grips[0] = RectFromEdges(in_l, gt, l.closeButton.x() - 3, gt + 3);
     l.grips[1] = l.grips[0].translated(0, 3);
   }
   return l;

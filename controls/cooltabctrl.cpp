@@ -21,9 +21,6 @@ QIcon TabIcon(int iconId) {
   return plat::res::LoadIcon(iconId).value_or(QIcon());
 }
 
-// A rectangle from edges where right and bottom lie just outside it.
-QRect Edges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
-
 }  // namespace
 
 CCoolTabCtrl::CCoolTabCtrl(QWidget* parent) : QWidget(parent) {
@@ -53,8 +50,8 @@ bool CCoolTabCtrl::Create(unsigned style, const QRect& rect, QWidget* parent, in
 QRect CCoolTabCtrl::GetPageRect() const {
   const int w = width();
   const int h = height();
-  if (m_nStyle & CTS_BOTTOM) return Edges(2, 2, w - 2, h - kTabBand);
-  return Edges(2, kTabBand, w - 2, h - 2);
+  if (m_nStyle & CTS_BOTTOM) return RectFromEdges(2, 2, w - 2, h - kTabBand);
+  return RectFromEdges(2, kTabBand, w - 2, h - 2);
 }
 
 QRect CCoolTabCtrl::InnerPageRect() const {
@@ -137,7 +134,7 @@ void CCoolTabCtrl::Layout() {
   int lastNatural = 0;
   for (auto& item : m_pages) {
     const int natural = item->GetTabWidth(fm);
-    item->m_rect = Edges(x, bandTop, x + natural - 1, bandBottom);
+    item->m_rect = RectFromEdges(x, bandTop, x + natural - 1, bandBottom);
     x += natural;
     total += natural;
     lastNatural = natural;
@@ -153,7 +150,7 @@ void CCoolTabCtrl::Layout() {
   for (auto& item : m_pages) {
     const int natural = item->GetTabWidth(fm);
     const int given = natural <= previous ? natural : band / GetPageCount();
-    item->m_rect = Edges(x, bandTop, x + given, bandBottom);
+    item->m_rect = RectFromEdges(x, bandTop, x + given, bandBottom);
     x += given + 1;
     previous = given;
   }

@@ -1,5 +1,6 @@
 #pragma once
-// The classic raised and sunken edges the controls draw by hand.
+// The classic raised and sunken edges the controls draw by hand, and the
+// rectangles they are laid out in.
 
 #include <QColor>
 #include <QPainter>
@@ -13,4 +14,10 @@ inline void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const
   p.fillRect(r.left(), r.top(), 1, r.height() - 1, topLeft);
   p.fillRect(r.right(), r.top(), 1, r.height(), bottomRight);
   p.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRight);
+}
+
+// A rectangle from its edges the way the layouts count them: right and bottom
+// lie just outside it.
+inline QRect RectFromEdges(int left, int top, int right, int bottom) {
+  return QRect(left, top, right - left, bottom - top);
 }

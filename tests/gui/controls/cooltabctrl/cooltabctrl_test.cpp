@@ -226,6 +226,7 @@ TEST_F(Tabs, PagesTakeTheSubclassedControlsOfTheMeterPages) {
     EXPECT_EQ(page->GetDlgItem(1002), &edit);
     EXPECT_EQ(page->GetDlgItem(1022), &title);
     EXPECT_EQ(title.text(), "召测") << "the template's text stays";
+    EXPECT_EQ(title.font().pixelSize(), 12) << "a label keeps its own font, not the dialog's";
     EXPECT_FALSE(edit.SubclassDlgItem(4711, page));
   }
   tabs_->RemoveAllPages();
