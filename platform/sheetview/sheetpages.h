@@ -15,8 +15,6 @@ class SheetPages : public PageSource {
  public:
   explicit SheetPages(const plat::sheet::Workbook* book, QSizeF portraitPaper = DefaultPaper());
 
-  const PageLayout& Layout() const { return layout_; }
-  QSizeF PortraitPaper() const { return portrait_; }
 
   int PageCount() const override { return layout_.Count(); }
   QSizeF PaperSize() const override { return layout_.paper; }
