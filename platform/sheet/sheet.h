@@ -126,8 +126,9 @@ class Sheet {
   ~Sheet();
   // A copy is detached from any workbook.
   Sheet(const Sheet& other);
-  // Replaces the content, keeps the place in the workbook and announces the
-  // whole sheet as replaced.
+  // Replaces the content (calbench copies a pattern sheet this way); keeps
+  // the name and the place in the workbook and announces the whole sheet as
+  // replaced.
   Sheet& operator=(const Sheet& other);
 
   QString Name() const;
