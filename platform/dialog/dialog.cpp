@@ -631,39 +631,46 @@ QString FormatRange(int textId, const char* fallback, const QString& lo, const Q
 
 }  // namespace
 
-void DdxText(DataExchange& dx, int id, int& value) {
+namespace {
+
+// Loading shows the member; saving reads the control, and text that is no
+// value of the member's type is refused with the message of that type.
+template <class T, class Parse>
+void DdxNumber(DataExchange& dx, int id, T& value, const QString& shown, Parse parse, int textId,
+               const char* fallback) {
   dx.lastControl = id;
   if (!dx.saving) {
-    dx.dialog.SetDlgItemText(id, QString::number(value));
+    dx.dialog.SetDlgItemText(id, shown);
     return;
   }
-  auto v = ParseInteger(dx.dialog.GetDlgItemText(id), true);
-  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-    Refuse(dx, ExchangeText(kIdsParseInt, "Please enter an integer."));
-  value = static_cast<int>(*v);
+  std::optional<T> v = parse(dx.dialog.GetDlgItemText(id));
+  if (!v) Refuse(dx, ExchangeText(textId, fallback));
+  value = *v;
+}
+
+template <class T>
+std::optional<T> InRange(std::optional<long long> v) {
+  if (!v || *v < std::numeric_limits<T>::min() || *v > static_cast<long long>(std::numeric_limits<T>::max()))
+    return std::nullopt;
+  return static_cast<T>(*v);
+}
+
+}  // namespace
+
+void DdxText(DataExchange& dx, int id, int& value) {
+  DdxNumber(
+      dx, id, value, QString::number(value), [](const QString& t) { return InRange<int>(ParseInteger(t, true)); },
+      kIdsParseInt, "Please enter an integer.");
 }
 
 void DdxText(DataExchange& dx, int id, unsigned& value) {
-  dx.lastControl = id;
-  if (!dx.saving) {
-    dx.dialog.SetDlgItemText(id, QString::number(value));
-    return;
-  }
-  auto v = ParseInteger(dx.dialog.GetDlgItemText(id), false);
-  if (!v || *v > std::numeric_limits<unsigned>::max())
-    Refuse(dx, ExchangeText(kIdsParseUInt, "Please enter a positive integer."));
-  value = static_cast<unsigned>(*v);
+  DdxNumber(
+      dx, id, value, QString::number(value), [](const QString& t) { return InRange<unsigned>(ParseInteger(t, false)); },
+      kIdsParseUInt, "Please enter a positive integer.");
 }
 
 void DdxText(DataExchange& dx, int id, double& value) {
-  dx.lastControl = id;
-  if (!dx.saving) {
-    dx.dialog.SetDlgItemText(id, QString::number(value, 'g', 15));
-    return;
-  }
-  auto v = ParseReal(dx.dialog.GetDlgItemText(id));
-  if (!v) Refuse(dx, ExchangeText(kIdsParseReal, "Please enter a number."));
-  value = *v;
+  DdxNumber(dx, id, value, QString::number(value, 'g', 15), ParseReal, kIdsParseReal, "Please enter a number.");
 }
 
 void DdxText(DataExchange& dx, int id, QString& value) {

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 
+#include <algorithm>
 #include <map>
 
 namespace plat::res {
@@ -173,6 +174,23 @@ bool ReadMenuItems(QXmlStreamReader& r, std::vector<MenuItem>& items, QString* e
   return !r.hasError();
 }
 
+// Reads a pack file and parses it; a file that is there but wrong is
+// reported once on the console and counts as missing.
+template <class T, class Parse>
+std::optional<T> LoadXml(Module m, const QString& rel, Parse parse) {
+  auto xml = ReadFile(m, rel);
+  if (!xml) return std::nullopt;
+  QXmlStreamReader r(*xml);
+  QString error;
+  std::optional<T> out = parse(r, error);
+  if (error.isEmpty() && r.hasError()) error = QStringLiteral("line %1: %2").arg(r.lineNumber()).arg(r.errorString());
+  if (!error.isEmpty()) {
+    Complain(m, rel, error);
+    return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
 
 Module LoadPack(const QString& fileName) { return Registry::Get().Load(fileName); }
@@ -209,37 +227,27 @@ std::optional<QString> LoadString(int id, Module m) {
 }
 
 std::optional<Menu> LoadMenu(int id, Module m) {
-  QString rel = QStringLiteral("menus/%1.xml").arg(id);
-  auto xml = ReadFile(m, rel);
-  if (!xml) return std::nullopt;
-  QXmlStreamReader r(*xml);
-  QString error;
-  Menu menu;
-  menu.id = id;
-  if (!r.readNextStartElement() || r.name() != u"menu" || IdAttr(r) != id)
-    error = QStringLiteral("no <menu> of this id");
-  else if (!ReadMenuItems(r, menu.items, &error) && error.isEmpty())
-    error = r.errorString();
-  for (const auto& top : menu.items)
-    if (error.isEmpty() && !top.IsPopup()) error = QStringLiteral("menu bar entries must be popups");
-  if (!error.isEmpty()) {
-    Complain(m, rel, error);
-    return std::nullopt;
-  }
-  return menu;
+  return LoadXml<Menu>(m, QStringLiteral("menus/%1.xml").arg(id), [id](QXmlStreamReader& r, QString& error) {
+    Menu menu;
+    menu.id = id;
+    if (!r.readNextStartElement() || r.name() != u"menu" || IdAttr(r) != id)
+      error = QStringLiteral("no <menu> of this id");
+    else
+      ReadMenuItems(r, menu.items, &error);
+    for (const auto& top : menu.items)
+      if (error.isEmpty() && !top.IsPopup()) error = QStringLiteral("menu bar entries must be popups");
+    return menu;
+  });
 }
 
 std::optional<ToolBar> LoadToolBar(int id, Module m) {
-  QString rel = QStringLiteral("toolbars/%1.xml").arg(id);
-  auto xml = ReadFile(m, rel);
-  if (!xml) return std::nullopt;
-  QXmlStreamReader r(*xml);
-  ToolBar tb;
-  tb.id = id;
-  QString error;
-  if (!r.readNextStartElement() || r.name() != u"toolbar" || IdAttr(r) != id) {
-    error = QStringLiteral("no <toolbar> of this id");
-  } else {
+  return LoadXml<ToolBar>(m, QStringLiteral("toolbars/%1.xml").arg(id), [id, m](QXmlStreamReader& r, QString& error) {
+    ToolBar tb;
+    tb.id = id;
+    if (!r.readNextStartElement() || r.name() != u"toolbar" || IdAttr(r) != id) {
+      error = QStringLiteral("no <toolbar> of this id");
+      return tb;
+    }
     auto size = r.attributes().value(QLatin1String("image")).split(u',');
     if (size.size() == 2) tb.imageSize = QSize(size[0].toInt(), size[1].toInt());
     if (tb.imageSize.isEmpty()) error = QStringLiteral("toolbar needs image=w,h");
@@ -252,20 +260,14 @@ std::optional<ToolBar> LoadToolBar(int id, Module m) {
         error = QStringLiteral("line %1: expected <button id=...> or <separator/>").arg(r.lineNumber());
       r.skipCurrentElement();
     }
-    if (error.isEmpty() && r.hasError()) error = r.errorString();
-  }
-  if (error.isEmpty()) {
+    if (!error.isEmpty() || r.hasError()) return tb;
     tb.strip.load(Registry::Get().PathOf(m, QStringLiteral("toolbars/%1.png").arg(id)));
     qsizetype images = std::count_if(tb.buttons.begin(), tb.buttons.end(), [](int b) { return b != 0; });
     if (tb.strip.isNull() || tb.strip.width() < images * tb.imageSize.width() ||
         tb.strip.height() < tb.imageSize.height())
       error = QStringLiteral("image strip missing or too small");
-  }
-  if (!error.isEmpty()) {
-    Complain(m, rel, error);
-    return std::nullopt;
-  }
-  return tb;
+    return tb;
+  });
 }
 
 std::optional<DialogTemplate> LoadDialogTemplate(int id, Module m) {

@@ -40,12 +40,20 @@ void Snapshot(QWidget& w, const char* name) {
   if (const char* dir = std::getenv("MH_SNAPSHOT_DIR")) w.grab().save(QString::fromLocal8Bit(dir) + u'/' + name);
 }
 
-class Gallery : public PackTest {};
-
-TEST_F(Gallery, EveryControlKindIsBuiltWithItsTextStateAndClass) {
+class Gallery : public PackTest {
+ protected:
+  // The gallery page, created in a tab area that is shown.
+  void Open() {
+    ASSERT_TRUE(page.Create(kPage, &tab));
+    tab.resize(page.size());
+    tab.show();
+  }
   QWidget tab;
   Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+};
+
+TEST_F(Gallery, EveryControlKindIsBuiltWithItsTextStateAndClass) {
+  Open();
   EXPECT_TRUE(page.initCalled);
   EXPECT_EQ(page.parentWidget(), &tab);
   EXPECT_FALSE(page.isWindow()) << "a page is a child of its tab control";
@@ -119,16 +127,11 @@ TEST_F(Gallery, EveryControlKindIsBuiltWithItsTextStateAndClass) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->size(), QSize(32, 32));
 
-  page.resize(page.size());
-  tab.resize(page.size());
-  tab.show();
   Snapshot(page, "gallery-chn.png");
 }
 
 TEST_F(Gallery, ControlsArePlacedByDialogUnitsOfTheDialogFont) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+  Open();
   // 宋体 9 points is drawn with the CJK font's 12-pixel strike: 6 x 12 base
   // units, so 4 dialog units across are 6 pixels and 8 down are 12.
   ASSERT_EQ(page.BaseUnits(), QSize(6, 12)) << "the dialog font is not the one the template was drawn for";
@@ -188,8 +191,6 @@ TEST_F(Gallery, TheEnglishPackChangesTextsAndNothingElse) {
 }
 
 TEST_F(Gallery, AMissingTemplateMakesCreationFail) {
-  QWidget tab;
-  Page page;
   EXPECT_FALSE(page.Create(4242, &tab));
   EXPECT_FALSE(page.IsCreated());
   EXPECT_FALSE(page.initCalled) << "OnInitDialog runs only for a dialog that exists";
@@ -202,9 +203,7 @@ TEST_F(Gallery, AMissingTemplateMakesCreationFail) {
 }
 
 TEST_F(Gallery, ControlsAreReachedById) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+  Open();
   page.SetDlgItemText(1015, QStringLiteral("最大地址:"));
   EXPECT_EQ(page.DlgItem<QLabel>(1015)->text(), QStringLiteral("最大地址:"));
   page.SetDlgItemText(1011, QStringLiteral("6501"));
@@ -236,11 +235,7 @@ TEST_F(Gallery, ControlsAreReachedById) {
 }
 
 TEST_F(Gallery, NotificationsReachTheMessageMapByIdAndCode) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
-  tab.resize(page.size());
-  tab.show();
+  Open();
   page.seen.clear();
 
   using namespace plat::dlg;
@@ -288,9 +283,7 @@ TEST_F(Gallery, NotificationsReachTheMessageMapByIdAndCode) {
 }
 
 TEST_F(Gallery, TheSpinAsksBeforeItChangesItsBuddyAndCanBeRefused) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+  Open();
   page.SetDlgItemText(1002, QStringLiteral("10"));
   auto* spin = page.Spin(1012);
 
@@ -346,11 +339,7 @@ TEST(SpinButton, WithoutARangeUpCountsDownAsTheOriginalControlDid) {
 }
 
 TEST_F(Gallery, RadioButtonsAreExclusiveWithinTheirTemplateGroupOnly) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
-  tab.resize(page.size());
-  tab.show();
+  Open();
   auto click = [&](int id) { QTest::mouseClick(page.GetDlgItem(id), Qt::LeftButton); };
   click(1201);
   click(1204);
@@ -369,11 +358,7 @@ TEST_F(Gallery, RadioButtonsAreExclusiveWithinTheirTemplateGroupOnly) {
 }
 
 TEST_F(Gallery, EnterAndEscapeReachTheDialogsCommands) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
-  tab.resize(page.size());
-  tab.show();
+  Open();
   QWidget* edit = page.GetDlgItem(1002);
 
   QTest::keyClick(edit, Qt::Key_Escape);
@@ -438,9 +423,7 @@ TEST_F(Gallery, AModalDialogRunsUntilEndedAndCanRunAgain) {
 
 TEST_F(Gallery, AControlCanBeReplacedByAWidgetOfOnesOwnClass) {
   class BigEdit : public QLineEdit {};
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+  Open();
   QRect where = page.GetDlgItem(1002)->geometry();
   BigEdit mine;  // a member of the page, in real use
   ASSERT_EQ(page.SubclassDlgItem(1002, &mine), &mine);
@@ -458,11 +441,7 @@ TEST_F(Gallery, AControlCanBeReplacedByAWidgetOfOnesOwnClass) {
 }
 
 TEST_F(Gallery, AHolderTakesTheWindowThatFillsIt) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
-  tab.resize(page.size());
-  tab.show();
+  Open();
   auto* holder = page.DlgItem<plat::dlg::Holder>(1041);
   ASSERT_NE(holder, nullptr);
   auto* chart = new QWidget;
@@ -491,18 +470,15 @@ TEST_F(Gallery, APageIsMadeByItsClassAndATemplateId) {
   EXPECT_EQ(plat::dlg::FindRuntimeClass(QStringLiteral("NoSuchPage")), nullptr);
   EXPECT_EQ(plat::dlg::RegisterRuntimeClass("SamplePage", nullptr), rc) << "the first registration stays";
 
-  QWidget tab;
-  std::unique_ptr<Dialog> page = rc->CreateObject();
-  ASSERT_NE(dynamic_cast<SamplePage*>(page.get()), nullptr);
-  EXPECT_FALSE(page->IsCreated());
-  ASSERT_TRUE(page->Create(kPage, &tab));
-  EXPECT_NE(page->GetDlgItem(1002), nullptr);
+  std::unique_ptr<Dialog> made = rc->CreateObject();
+  ASSERT_NE(dynamic_cast<SamplePage*>(made.get()), nullptr);
+  EXPECT_FALSE(made->IsCreated());
+  ASSERT_TRUE(made->Create(kPage, &tab));
+  EXPECT_NE(made->GetDlgItem(1002), nullptr);
 }
 
 TEST_F(Gallery, DestroyWindowHidesThePageAndStopsItsTimers) {
-  QWidget tab;
-  Page page;
-  ASSERT_TRUE(page.Create(kPage, &tab));
+  Open();
   page.SetTimer(1, 10000);
   page.SetTimer(2, 10000);
   EXPECT_TRUE(page.DestroyWindow());
