@@ -12,7 +12,8 @@ namespace plat::dlg {
 
 namespace {
 constexpr auto kIdProperty = "mh_ctrl_id";
-}
+constexpr auto kHelpIdProperty = "mh_help_id";
+}  // namespace
 
 void SetCtrlId(QWidget* w, int id) {
   if (w) w->setProperty(kIdProperty, id);
@@ -23,6 +24,12 @@ int CtrlId(const QWidget* w) {
   QVariant v = w->property(kIdProperty);
   return v.isValid() ? v.toInt() : kIdStatic;
 }
+
+void SetHelpId(QWidget* w, unsigned id) {
+  if (w) w->setProperty(kHelpIdProperty, id);
+}
+
+unsigned HelpId(const QWidget* w) { return w ? w->property(kHelpIdProperty).toUInt() : 0; }
 
 QWidget* FindDescendant(const QWidget* root, int id) {
   if (!root) return nullptr;

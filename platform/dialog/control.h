@@ -39,6 +39,11 @@ int CtrlId(const QWidget* w);
 // The first descendant of root (depth first, in child order) with the id.
 QWidget* FindDescendant(const QWidget* root, int id);
 
+// A number kept with a control, as the context-help id of a window was
+// (the Modbus pages keep each item's register in its check box); 0 when unset.
+void SetHelpId(QWidget* w, unsigned id);
+unsigned HelpId(const QWidget* w);
+
 // The text a control shows: a label's or button's text, a group box's title,
 // an edit's contents, a combo box's edit text or selected item.
 QString WindowText(const QWidget* w);

@@ -230,6 +230,10 @@ TEST_F(Gallery, ControlsAreReachedById) {
   EXPECT_EQ(page.IsDlgButtonChecked(9999), 0);
   EXPECT_EQ(page.GetDlgItemText(9999), QString());
 
+  EXPECT_EQ(plat::dlg::HelpId(page.GetDlgItem(1004)), 0u);
+  plat::dlg::SetHelpId(page.GetDlgItem(1004), 0x1F00);
+  EXPECT_EQ(plat::dlg::HelpId(page.GetDlgItem(1004)), 0x1F00u) << "a check box keeps its item's register";
+
   // The status bar and others find controls as descendants by id.
   EXPECT_EQ(plat::dlg::FindDescendant(&tab, 1163), page.GetDlgItem(1163));
 }
