@@ -1,9 +1,20 @@
-// meterhost starts here. The main window is not built yet; say so plainly
-// rather than show an empty frame.
+// meterhost: reads, configures and records the instruments on a serial line.
 
-#include <cstdio>
+#include "app/meterhostapp.h"
+#include "platform/resources/resources.h"
+#include "platform/window/msgbox.h"
 
-int main() {
-  std::fputs("meterhost: the main window is not built yet; nothing to show.\n", stderr);
-  return 0;
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  // The application's name, also the caption of its message boxes, is the
+  // title string of the program's own resources.
+  const QString name = plat::res::LoadString(57344, plat::res::BuiltinModule()).value_or(QStringLiteral("meterhost"));
+  QApplication::setApplicationName(name);
+  plat::win::SetAppName(name);
+
+  CMeterHostApp app;
+  if (!app.InitInstance()) return app.ExitInstance(1);
+  return app.ExitInstance(QApplication::exec());
 }

@@ -1,0 +1,39 @@
+#pragma once
+// meterhost's application object: starts the chart kit, shows the splash
+// picture, creates the main window, and tears all of it down at the end.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+
+class CMeterHostApp {
+ public:
+  static constexpr int kSplashMs = 1000;
+
+  CMeterHostApp();
+  ~CMeterHostApp();
+  CMeterHostApp(const CMeterHostApp&) = delete;
+  CMeterHostApp& operator=(const CMeterHostApp&) = delete;
+
+  // True when the main window was created and shown.
+  bool InitInstance();
+  // Takes the message loop's exit code and returns the program's.
+  int ExitInstance(int loopCode);
+
+  CMainFrame* MainWindow() const { return m_pMainWnd.get(); }
+
+  // The About command.
+  void OnAppAbout();
+
+  // The splash picture, relative to the current directory.
+  QString m_strSplashFile = QStringLiteral("tk.jpg");
+  // Waits while the splash picture shows. A real wait unless replaced (the
+  // start-up benchmark leaves the pause out of its measure).
+  std::function<void(int ms)> m_pause;
+
+ private:
+  std::unique_ptr<CMainFrame> m_pMainWnd;
+};
