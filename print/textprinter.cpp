@@ -79,20 +79,20 @@ QPointF CTextPrinter::DC::ToDevice(QPoint p) const {
 }
 
 QFont CTextPrinter::DC::Realise(const Font& font) const {
-  QFont f;
-  if (!font.face.isEmpty()) f.setFamily(font.face);
-  f.setWeight(QFont::Weight(std::clamp(font.weight, 100, 900)));
-  const double unit = mapMode_ == kMmLoEnglish ? DpiY() / kUnitsPerInch : 1.0;
-  double pixels = std::abs(font.height) * unit;
-  if (font.height == 0) pixels = kDefaultFontInches * DpiY();
-  int size = std::max(1, int(std::lround(pixels)));
-  f.setPixelSize(size);
-  if (font.height > 0) {
-    // A positive height is the whole cell, leading included: scale the
-    // character size until the line height is what was asked.
-    double cell = QFontMetricsF(f).height();
-    if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(size * pixels / cell))));
+  Font device = font;
+  if (font.height == 0) {
+    device.height = -int(std::lround(kDefaultFontInches * DpiY()));
+  } else if (mapMode_ == kMmLoEnglish) {
+    device.height = int(std::lround(font.height * DpiY() / kUnitsPerInch));
+    if (device.height == 0) device.height = font.height > 0 ? 1 : -1;
   }
+  QFont f = plat::dlg::MakeFont(device);
+  // The sharp variant of a face carries bitmaps for the screen's small
+  // sizes; paper takes the outline face.
+  QStringList families = f.families();
+  for (QString& family : families)
+    if (family.endsWith(QLatin1String(" Sharp"))) family.chop(6);
+  f.setFamilies(families);
   return f;
 }
 

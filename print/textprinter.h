@@ -10,11 +10,15 @@
 //     tp.m_dc.SetMapMode(CTextPrinter::kMmLoEnglish);
 //     QPoint at;
 //     tp.MoveToMargin(&at, 0, 0);
-//     tp.m_dc.SelectFont({QStringLiteral("宋体"), 20});
+//     tp.m_font.face = QStringLiteral("宋体");
+//     tp.m_font.height = 20;
+//     tp.m_dc.SelectFont(tp.m_font);
 //     tp.m_dc.TextOut(333, -50, title);
 //     tp.m_dc.EndPage();
 //     tp.EndDoc(this);
 //   }
+
+#include "platform/dialog/font.h"
 
 #include <QFont>
 #include <QPainter>
@@ -37,14 +41,9 @@ class CTextPrinter {
   static constexpr int kMmText = 1;
   static constexpr int kMmLoEnglish = 2;
 
-  // A font as the pages make it. height is in logical units of the mapping in
-  // force when the font is selected: positive is the cell height, negative
-  // the character height, 0 a default size. weight 100 ... 900.
-  struct Font {
-    QString face;
-    int height = 0;
-    int weight = 400;
-  };
+  // A font as the pages make it; its height is in logical units of the
+  // mapping in force when the font is selected.
+  using Font = plat::dlg::LogFont;
 
   // The printer's drawing surface, used directly by the caller between
   // StartDoc and EndDoc. Drawing before the job has started draws nothing.

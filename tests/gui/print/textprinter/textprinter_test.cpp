@@ -113,7 +113,8 @@ void PrintReadings(CTextPrinter& tp, const QString& title, const std::vector<Rea
   tp.m_dc.SetMapMode(CTextPrinter::kMmLoEnglish);
   QPoint margin;
   tp.MoveToMargin(&margin, 0, 0);
-  tp.m_font = {QStringLiteral("宋体"), 20, 400};
+  tp.m_font.face = QStringLiteral("宋体");
+  tp.m_font.height = 20;
   tp.m_dc.SelectFont(tp.m_font);
   tp.m_dc.TextOut(333, -50, title);
   tp.m_font.height = 16;
@@ -160,7 +161,7 @@ TEST(TextPrinter, PollPageLayoutLandsWhereThePageAsks) {
     EXPECT_NEAR(drawn[i].top, -want[i].y, 1.0);
     // A font made with a positive height is that tall from line to line.
     EXPECT_NEAR(drawn[i].lineHeight, want[i].height, 1.5);
-    EXPECT_EQ(drawn[i].family, QStringLiteral("宋体"));
+    EXPECT_EQ(drawn[i].family, QStringLiteral("WenQuanYi Zen Hei")) << "the outline face of 宋体";
   }
 }
 
@@ -169,7 +170,9 @@ TEST(TextPrinter, CharacterSizeAndMarginFollowTheMapping) {
   CTextPrinter tp;
   tp.m_dc.Attach(&device);
   tp.m_dc.SetMapMode(CTextPrinter::kMmLoEnglish);
-  tp.m_dc.SelectFont({QStringLiteral("宋体"), 20, 400});
+  tp.m_font.face = QStringLiteral("宋体");
+  tp.m_font.height = 20;
+  tp.m_dc.SelectFont(tp.m_font);
   QSize ch = tp.GetCharSize();
   EXPECT_EQ(ch.height(), 20);
   EXPECT_GT(ch.width(), 3);
@@ -230,6 +233,8 @@ struct FailedStartCase {
   int english;
   const char* message;
 };
+
+void PrintTo(const FailedStartCase& c, std::ostream* os) { *os << (c.english ? "English" : "Chinese"); }
 
 class TextPrinterFailedStart : public ::testing::TestWithParam<FailedStartCase> {
  protected:
