@@ -317,12 +317,9 @@ TEST_F(PreviewTest, PrinterChosenInSetUpPrintsTheRestOfThePreview) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("chosen.pdf");
   int asked = 0;
-  SetPrinterChooser([&](QPrinter& printer, QWidget*) {
-    ++asked;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+  SetPrinterChooser([&](QPrinter& printer, QWidget* parent) {
     printer.setPageSize(QPageSize(QPageSize::Letter));
-    return true;
+    return printtest::ChoosePdf(pdf, true, &asked)(printer, parent);
   });
   Open(2);
   printtest::WhenShown<CPrintSetupDlg>([](CPrintSetupDlg& s) {

@@ -2,6 +2,9 @@
 // What a printed PDF holds, read with poppler's tools the way an operator
 // would read the paper: its pages, its text and its title.
 
+#include "print/printerchoice.h"
+
+#include <QPrinter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -32,6 +35,17 @@ inline int PdfPages(const QString& pdf) {
   bool ok = false;
   int n = PdfInfoField(pdf, QStringLiteral("Pages")).toInt(&ok);
   return ok ? n : -1;
+}
+
+// The printer dialog as an operator answers it: a PDF printer writing file,
+// or Cancel. Counts how often it was asked when asked is given.
+inline PrinterChooser ChoosePdf(const QString& file, bool accept = true, int* asked = nullptr) {
+  return [file, accept, asked](QPrinter& printer, QWidget*) {
+    if (asked) ++*asked;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return accept;
+  };
 }
 
 }  // namespace printtest

@@ -191,12 +191,7 @@ TEST(TextPrinter, ChosenPrinterPrintsOnePageNamedAfterTheModel) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("readings.pdf");
   int asked = 0;
-  ChooserGuard guard([&](QPrinter& printer, QWidget*) {
-    ++asked;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    return true;
-  });
+  ChooserGuard guard(printtest::ChoosePdf(pdf, true, &asked));
   CTextPrinter tp;
   ASSERT_TRUE(tp.SelectPrinter());
   EXPECT_EQ(asked, 1);
@@ -215,11 +210,7 @@ TEST(TextPrinter, ChosenPrinterPrintsOnePageNamedAfterTheModel) {
 TEST(TextPrinter, CancelledPrinterDialogStartsNoJob) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("never.pdf");
-  ChooserGuard guard([&](QPrinter& printer, QWidget*) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    return false;
-  });
+  ChooserGuard guard(printtest::ChoosePdf(pdf, false));
   CTextPrinter tp;
   EXPECT_FALSE(tp.SelectPrinter());
   EXPECT_EQ(tp.m_dc.Device(), nullptr);
@@ -245,11 +236,7 @@ class TextPrinterFailedStart : public ::testing::TestWithParam<FailedStartCase> 
 TEST_P(TextPrinterFailedStart, PrinterThatCannotStartIsReported) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("missing-folder/out.pdf");
-  ChooserGuard guard([&](QPrinter& printer, QWidget*) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    return true;
-  });
+  ChooserGuard guard(printtest::ChoosePdf(pdf));
   testsupport::BoxRecorder boxes;
   CTextPrinter tp;
   ASSERT_TRUE(tp.SelectPrinter());
