@@ -36,7 +36,6 @@ using plat::win::MessageBox;
 
 constexpr char kTypeBarCaption[] = "KM系列";
 constexpr char kCommBarCaption[] = "通讯控制";
-constexpr int kTypeBarWidth = 180;
 constexpr int kIconTypeTab = 115;
 
 QString Tr(bool english, const char* zh, const char* en) {
@@ -166,7 +165,7 @@ int CMainFrame::OnCreate() {
   m_tabPages->Create(CCoolTabCtrl::CTS_BOTTOM, QRect(0, 0, 100, 100), m_wndCommBar, IDC_PAGE_TABS);
   m_wndCommBar->setWidget(m_tabPages);
   addDockWidget(Qt::RightDockWidgetArea, m_wndCommBar);
-  resizeDocks({m_wndTypeBar, m_wndCommBar}, {kTypeBarWidth, width() - kTypeBarWidth}, Qt::Horizontal);
+  OnSize(width());
 
   // 16.
   setWindowTitle(g_appState.m_strTitle);
@@ -310,8 +309,26 @@ void CMainFrame::resizeEvent(QResizeEvent* e) {
 }
 
 void CMainFrame::OnSize(int width) {
-  if (m_wndCommBar && m_wndTypeBar && m_wndCommBar->isVisible())
+  // The page bar asks for the client width less 122. Docked beside it, the
+  // tree bar keeps its width and the page bar gets what is left of that wish,
+  // as the docking layout hands out room one bar after the other.
+  if (!m_wndCommBar || !m_wndTypeBar || m_wndCommBar->isHidden()) return;
+  if (m_wndTypeBar->isHidden() || m_wndTypeBar->isFloating()) {
     resizeDocks({m_wndCommBar}, {width - 122}, Qt::Horizontal);
+    return;
+  }
+  resizeDocks({m_wndTypeBar, m_wndCommBar}, {m_nTreeBarWidth, std::min(width - 122, width - m_nTreeBarWidth)},
+              Qt::Horizontal);
+}
+
+bool CMainFrame::event(QEvent* e) {
+  const bool handled = QMainWindow::event(e);
+  // The operator let go of the separator between the bars: the tree bar keeps
+  // the width it was dragged to.
+  if (e->type() == QEvent::MouseButtonRelease && m_wndTypeBar && m_wndTypeBar->isVisible() &&
+      !m_wndTypeBar->isFloating())
+    m_nTreeBarWidth = m_wndTypeBar->width();
+  return handled;
 }
 
 // --- menus and toolbars

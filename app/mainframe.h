@@ -144,6 +144,7 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   bool OnCommand(int id) override;
   std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
@@ -191,6 +192,7 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
 
   AppCommands m_appCommands;
   std::map<int, QAction*> m_menuActions;
+  int m_nTreeBarWidth = 180;
   int m_nMenuId = 0;
   int m_nToolBarId = 0;
   // The list indices "io.65" held, written back while a list has no selection.

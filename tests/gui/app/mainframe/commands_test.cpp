@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 
 namespace apptest {
 namespace {
@@ -89,6 +90,17 @@ TEST_F(CommandsTest, DockingBarsToggleFromTheMenu) {
   EXPECT_FALSE(f.m_wndTypeBar->isHidden());
   plat::win::SendCommand(f.GetSafeHwnd(), ID_TOGGLE_COMM_BAR);
   EXPECT_TRUE(f.m_wndCommBar->isHidden());
+}
+
+TEST_F(CommandsTest, TreeBarKeepsItsWidthAndThePagesTakeTheRest) {
+  CMainFrame& f = Open();
+  f.showNormal();
+  for (const int width : {1024, 700, 900}) {
+    f.resize(width, 700);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_NEAR(f.m_wndTypeBar->width(), 180, 6) << width;
+    EXPECT_GT(f.m_wndCommBar->width(), f.width() - 180 - 20) << width;
+  }
 }
 
 TEST_F(CommandsTest, CommandsWithoutTheirWindowAreGreyed) {

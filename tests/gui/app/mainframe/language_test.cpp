@@ -33,12 +33,15 @@ TEST_F(LanguageTest, VoltageMeterReopensUnderItsEnglishKey) {
   EXPECT_EQ(f.m_hCurItem, FindItem(f, QStringLiteral("Voltage Meter")));
   EXPECT_EQ(f.windowTitle(), QStringLiteral("[Harlow TAVIK Instruments Co., Ltd.]"));
   EXPECT_FALSE(f.IsMenuItemEnabled(32775));
+  ASSERT_TRUE(f.m_dlgDde);
+  EXPECT_EQ(f.m_dlgDde->GetDlgItemText(1004), QStringLiteral("Auto")) << "the DDE window speaks the new language";
 
   plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);  // and back, after its pause
   EXPECT_EQ(boxes.LastText(), QStringLiteral("中文版，完成!"));
   EXPECT_EQ(g_appState.m_strModel, QStringLiteral("电压表"));
   EXPECT_EQ(f.m_wndToolBar->m_stcPort->text(), QStringLiteral("端口:"));
   EXPECT_EQ(TabsOf(f)[0].caption, QStringLiteral("召测"));
+  EXPECT_EQ(f.m_dlgDde->GetDlgItemText(1004), QStringLiteral("自动更新"));
 }
 
 TEST_F(LanguageTest, RefusedWhileCommunicating) {
