@@ -907,39 +907,40 @@ void CMainFrame::OnLanguage() {
   // A pack that cannot be loaded leaves the program's own Chinese set in charge.
   g_appState.m_hLangDll = plat::res::LoadPack(toEnglish ? QStringLiteral("en.dll") : QStringLiteral("chn.dll"));
   plat::res::SetResourceModule(g_appState.m_hLangDll);
-  QString done;
-  if (!toEnglish) {
-    QThread::msleep(1000);
-    if (g_appState.m_hLangDll.IsNull()) MessageBox(this, QStringLiteral("载入中文库chn.dll失败！"));
-    g_appState.m_bEnglish = 0;
-    m_wndToolBar->m_stcPort->setText(QStringLiteral("端口:"));
-    m_wndToolBar->m_stcBaud->setText(QStringLiteral("波特率:"));
-    m_wndToolBar->m_chkRecord->setText(QStringLiteral("记录数据"));
-    if (m_dlgDde) {
-      m_dlgDde->SetDlgItemText(4, QStringLiteral("另存为（Excel）"));
-      m_dlgDde->SetDlgItemText(1161, QStringLiteral("清除数据"));
-      m_dlgDde->SetDlgItemText(1004, QStringLiteral("自动更新"));
-      m_dlgDde->SetDlgItemText(1005, QStringLiteral("连续衔接"));
-    }
-    FillTreeChinese();
-    done = QStringLiteral("中文版，完成!");
-  } else {
-    if (g_appState.m_hLangDll.IsNull()) MessageBox(this, QStringLiteral("Load en.dll Failed!!!"));
-    m_wndToolBar->m_stcPort->setText(QStringLiteral("IO:"));
-    m_wndToolBar->m_stcBaud->setText(QStringLiteral("Band:"));
-    m_wndToolBar->m_chkRecord->setText(QStringLiteral("Recorder"));
-    if (m_dlgDde) {
-      m_dlgDde->SetDlgItemText(4, QStringLiteral("Save as(Excel)"));
-      m_dlgDde->SetDlgItemText(1161, QStringLiteral("Clear data"));
-      m_dlgDde->SetDlgItemText(1004, QStringLiteral("Auto"));
-      m_dlgDde->SetDlgItemText(1005, QStringLiteral("Countinue"));
-    }
-    g_appState.m_bEnglish = 1;
-    FillTreeEnglish();
-    done = QStringLiteral("English,ok!");
+  struct SwitchTexts {
+    const char* packFailed;
+    const char* port;
+    const char* baud;
+    const char* record;
+    const char* dde[4];  // controls 4, 1161, 1004 and 1005 of the DDE window
+    const char* done;
+  };
+  static const SwitchTexts kChinese{"载入中文库chn.dll失败！",
+                                    "端口:",
+                                    "波特率:",
+                                    "记录数据",
+                                    {"另存为（Excel）", "清除数据", "自动更新", "连续衔接"},
+                                    "中文版，完成!"};
+  static const SwitchTexts kEnglish{"Load en.dll Failed!!!",
+                                    "IO:",
+                                    "Band:",
+                                    "Recorder",
+                                    {"Save as(Excel)", "Clear data", "Auto", "Countinue"},
+                                    "English,ok!"};
+  const SwitchTexts& t = toEnglish ? kEnglish : kChinese;
+  if (!toEnglish) QThread::msleep(1000);
+  if (g_appState.m_hLangDll.IsNull()) MessageBox(this, QString::fromUtf8(t.packFailed));
+  g_appState.m_bEnglish = toEnglish ? 1 : 0;
+  m_wndToolBar->m_stcPort->setText(QString::fromUtf8(t.port));
+  m_wndToolBar->m_stcBaud->setText(QString::fromUtf8(t.baud));
+  m_wndToolBar->m_chkRecord->setText(QString::fromUtf8(t.record));
+  if (m_dlgDde) {
+    const int ids[] = {4, 1161, 1004, 1005};
+    for (int i = 0; i < 4; ++i) m_dlgDde->SetDlgItemText(ids[i], QString::fromUtf8(t.dde[i]));
   }
+  FillTree(toEnglish);
   AddPluginNodes();
-  MessageBox(this, done);
+  MessageBox(this, QString::fromUtf8(t.done));
 
   m_nProgramCount = 0;
   g_appState.m_nPluginSeq = 1;

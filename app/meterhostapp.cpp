@@ -6,12 +6,20 @@
 #include "link/appstate.h"
 #include "platform/chart/chartkit.h"
 #include "platform/resources/resources.h"
+#include "platform/window/msgbox.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 CMeterHostApp::CMeterHostApp() : m_pause([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }) {}
 
 CMeterHostApp::~CMeterHostApp() = default;
+
+void CMeterHostApp::TakeNameFromResources() {
+  const QString name = plat::res::LoadString(57344, plat::res::BuiltinModule()).value_or(QStringLiteral("meterhost"));
+  QCoreApplication::setApplicationName(name);
+  plat::win::SetAppName(name);
+}
 
 bool CMeterHostApp::InitInstance() {
   plat::chart::KitEntry(plat::chart::kProcessAttach);

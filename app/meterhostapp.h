@@ -14,6 +14,9 @@ class CMeterHostApp {
   static constexpr int kSplashMs = 1000;
 
   CMeterHostApp();
+  // The application's name, also the caption of its message boxes, is the
+  // title string of the program's own resources.
+  static void TakeNameFromResources();
   ~CMeterHostApp();
   CMeterHostApp(const CMeterHostApp&) = delete;
   CMeterHostApp& operator=(const CMeterHostApp&) = delete;

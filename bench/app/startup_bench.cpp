@@ -5,8 +5,6 @@
 
 #include "app/meterhostapp.h"
 #include "app/mainframe.h"
-#include "platform/resources/resources.h"
-#include "platform/window/msgbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +27,7 @@ constexpr char kShown[] = "shown";
 // The measured process: the program's own start, without the pause.
 int StartOnce(int argc, char** argv) {
   QApplication qapp(argc, argv);
-  const QString name = plat::res::LoadString(57344, plat::res::BuiltinModule()).value_or(QStringLiteral("meterhost"));
-  QApplication::setApplicationName(name);
-  plat::win::SetAppName(name);
+  CMeterHostApp::TakeNameFromResources();
   CMeterHostApp app;
   app.m_pause = [](int) {};
   if (!app.InitInstance()) return 1;
