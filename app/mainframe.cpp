@@ -351,14 +351,14 @@ void CMainFrame::SetMenuFromResource(int id) {
             a->setChecked(item.checked);
             a->setEnabled(!item.grayed);
             const int command = item.id;
+            a->setData(command);
             connect(a, &QAction::triggered, this, [this, command] { plat::win::SendCommand(GetSafeHwnd(), command); });
             m_menuActions[command] = a;
           }
         }
         connect(into, &QMenu::aboutToShow, this, [this, into] {
           for (QAction* a : into->actions())
-            for (const auto& [cmd, action] : m_menuActions)
-              if (action == a) UpdateCmdUI(cmd, a);
+            if (a->data().isValid()) UpdateCmdUI(a->data().toInt(), a);
         });
       };
   for (const plat::res::MenuItem& popup : menu->items) fill(bar->addMenu(popup.text), popup.items);
@@ -375,7 +375,12 @@ void CMainFrame::UpdateCmdUI(int id, QAction* action) {
     action->setChecked(visible);
     return;
   }
-  if (m_bAutoMenuEnable) action->setEnabled(HasHandler(id));
+  // Without automatic enabling an item keeps the state it was given, but an
+  // item that nothing would answer is never offered.
+  if (!HasHandler(id))
+    action->setEnabled(false);
+  else if (m_bAutoMenuEnable)
+    action->setEnabled(true);
 }
 
 bool CMainFrame::IsMenuItemEnabled(int id) {

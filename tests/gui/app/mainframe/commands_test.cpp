@@ -109,6 +109,9 @@ TEST_F(CommandsTest, CommandsWithoutTheirWindowAreGreyed) {
   EXPECT_FALSE(f.IsMenuItemEnabled(ID_APP_ABOUT)) << "no application object in this test";
   EXPECT_FALSE(f.m_wndToolBar->ButtonAction(ID_VIEW_DATA)->isEnabled()) << "no data viewer linked in";
   EXPECT_TRUE(f.IsMenuItemEnabled(ID_LANGUAGE));
+  Pick(FindItem(f, QStringLiteral("电压表")));  // a family that turns automatic enabling off
+  EXPECT_FALSE(f.IsMenuItemEnabled(ID_MANAGE));
+  EXPECT_TRUE(f.IsMenuItemEnabled(ID_SET));
 }
 
 TEST_F(CommandsTest, LedAndFramesReachTheStatusBar) {
