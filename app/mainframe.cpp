@@ -34,6 +34,7 @@ using plat::win::kBoxOkCancel;
 using plat::win::kIdCancel;
 using plat::win::MessageBox;
 
+constexpr int kIdMainToolBar = 59392;
 constexpr char kTypeBarCaption[] = "KM系列";
 constexpr char kCommBarCaption[] = "通讯控制";
 constexpr int kIconTypeTab = 115;
@@ -53,11 +54,7 @@ void RestoreDisplayMode() {}
 
 }  // namespace
 
-struct CMainFrame::Texts {
-  QString call, set, singlePatrol, multiPatrol, view, exit, record, port, baud, tip;
-};
-
-CMainFrame::CMainFrame() : QMainWindow(nullptr), m_texts(std::make_unique<Texts>()) {}
+CMainFrame::CMainFrame() : QMainWindow(nullptr) {}
 
 CMainFrame::~CMainFrame() {
   if (plat::win::MainWindow() == GetSafeHwnd()) plat::win::SetMainWindow(plat::win::Hwnd());
@@ -85,23 +82,20 @@ bool CMainFrame::PreCreateWindow() {
 }
 
 int CMainFrame::OnCreate() {
-  // 1. Captions of both languages; the English ones replace these below.
-  *m_texts = {"召测", "设置", "单址巡检", "多址巡检", "查看", "退出", "记录数据", "端口", "波特率", "信息提示:"};
-  // 2.
   g_appState.m_szAppDir = QDir::currentPath();
   g_appState.m_strPendingTitle.clear();
 
-  // 4. The toolbars.
+  // The main toolbar comes from the program's own set: no pack is loaded yet.
   m_wndToolBar = new CCommBar(this);
   m_wndToolBar->SetOwner(GetSafeHwnd());
-  plat::dlg::SetCtrlId(m_wndToolBar, 59392);
+  plat::dlg::SetCtrlId(m_wndToolBar, kIdMainToolBar);
   if (!m_wndToolBar->LoadToolBar(IDR_MAINFRAME)) return -1;
   m_nToolBarId = IDR_MAINFRAME;
   addToolBar(Qt::TopToolBarArea, m_wndToolBar);
   m_wndProgramBar = new CCommBar(this);
   m_wndProgramBar->SetOwner(GetSafeHwnd());
 
-  // 6. The language and its pack.
+  // The language, and the Chinese pack whose absence makes it English.
   config::LanguageSources sources;
   sources.systemChinese = config::SystemLanguageIsChinese();
   sources.registryValue = config::ReadRegistryLanguage();
@@ -110,35 +104,34 @@ int CMainFrame::OnCreate() {
   sources.chineseDllLoaded = !g_appState.m_hLangDll.IsNull();
   g_appState.m_bEnglish = config::DecideLanguage(sources);
   const bool english = g_appState.m_bEnglish != 0;
-  if (english) {
-    const QString tip = m_texts->tip;
-    *m_texts = {"Call", "Set", "Single Cycle", "More Cycle", "Search", "Exit", "Recorder", "IO:", "Band:", tip};
-  }
+  const models::Captions captions = models::CaptionsFor(english);
+  // The labels of the start differ from those the language switch sets.
+  const QString record = Tr(english, "记录数据", "Recorder");
+  const QString port = Tr(english, "端口", "IO:");
+  const QString baud = Tr(english, "波特率", "Band:");
 
-  // 7. and 8.
   m_wndProgramBar->SetSizes(QSize(25, 18), QSize(18, 1));
   m_wndProgramBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   m_wndToolBar->SetCheckGroup(0, 3);
   m_wndToolBar->CheckButton(ID_CALL);
   m_wndToolBar->SetSizes(QSize(40, 40), QSize(25, 18));
   SetToolBarTexts(
-      {m_texts->call, m_texts->set, m_texts->singlePatrol, m_texts->multiPatrol, m_texts->view, m_texts->exit});
+      {captions.call, captions.set, captions.singlePatrol, captions.multiPatrol, captions.view, captions.exit});
 
-  // 9. The controls on the main toolbar.
-  m_wndToolBar->CreateControls(m_texts->record, m_texts->port, m_texts->baud);
+  m_wndToolBar->CreateControls(record, port, baud);
   plat::dlg::SetCtrlId(m_wndToolBar->m_chkRecord, ID_RECORD_CHECK);
   plat::dlg::SetCtrlId(m_wndToolBar->m_stcPort, IDC_PORT_LABEL);
   plat::dlg::SetCtrlId(m_wndToolBar->m_cboPort, IDC_PORT_LIST);
   plat::dlg::SetCtrlId(m_wndToolBar->m_stcBaud, IDC_BAUD_LABEL);
   plat::dlg::SetCtrlId(m_wndToolBar->m_cboBaud, IDC_BAUD_LIST);
 
-  // 10. The status bar and its LED.
+  // Pages find the status bar and the LED by these ids.
   m_wndStatusBar = new CStatusBarEx(this);
   plat::dlg::SetCtrlId(m_wndStatusBar, CStatusBarEx::kId);
   plat::dlg::SetCtrlId(&m_wndStatusBar->m_led, IDC_LINK_LED);
   setStatusBar(m_wndStatusBar);
 
-  // 11. and 12. The docking bars; the tree's tab control in the left one.
+  // The docking bars; the tree's tab control in the left one.
   m_wndTypeBar = new CCoolBar(QString::fromUtf8(kTypeBarCaption), this);
   plat::dlg::SetCtrlId(m_wndTypeBar, IDW_TYPE_BAR);
   m_wndCommBar = new CCoolBar(QString::fromUtf8(kCommBarCaption), this);
@@ -147,9 +140,9 @@ int CMainFrame::OnCreate() {
   m_tabTree->Create(CCoolTabCtrl::CTS_BOTTOM, QRect(0, 0, 100, 100), m_wndTypeBar, IDC_TREE_TABS);
   m_wndTypeBar->setWidget(m_tabTree);
 
-  // 13. and 14. The tree in the chosen language, then the pack becomes the
-  // module everything is loaded from. Without a pack the program's own
-  // Chinese set stays in charge.
+  // The tree in the chosen language, then the pack becomes the module
+  // everything is loaded from. Without a pack the program's own Chinese set
+  // stays in charge.
   if (english) {
     plat::res::FreePack(g_appState.m_hLangDll);
     g_appState.m_hLangDll = plat::res::LoadPack(QStringLiteral("en.dll"));
@@ -159,7 +152,7 @@ int CMainFrame::OnCreate() {
   }
   plat::res::SetResourceModule(g_appState.m_hLangDll);
 
-  // 15. Dock both bars; the page tab control in the right one.
+  // The page tab control in the right bar.
   addDockWidget(Qt::LeftDockWidgetArea, m_wndTypeBar);
   m_tabPages = new CCoolTabCtrl;
   m_tabPages->Create(CCoolTabCtrl::CTS_BOTTOM, QRect(0, 0, 100, 100), m_wndCommBar, IDC_PAGE_TABS);
@@ -167,26 +160,21 @@ int CMainFrame::OnCreate() {
   addDockWidget(Qt::RightDockWidgetArea, m_wndCommBar);
   OnSize(width());
 
-  // 16.
   setWindowTitle(g_appState.m_strTitle);
-
-  // 17.
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, m_wndProgramBar);
 
-  // 18.
   OpenConfiguredModel();
 
-  // 19. The DDE window, when the program has one.
+  // The DDE window, when the program has one.
   if (const plat::dlg::RuntimeClass* dde = plat::dlg::FindRuntimeClass(QString::fromLatin1(kDdeWindowClass))) {
     m_dlgDde = dde->CreateObject();
     if (m_dlgDde && !m_dlgDde->Create(IDD_DDE_WINDOW, nullptr)) m_dlgDde.reset();
   }
 
-  // 20.
   showMaximized();
 
-  // 21. Plug-ins, then the tree's final shape.
+  // Plug-ins, then the tree's final shape.
   AddPluginNodes();
   m_nProgramCount = 0;
   g_appState.m_nPluginSeq = 1;
@@ -550,7 +538,7 @@ void CMainFrame::FillTreeChinese() { FillTree(false); }
 void CMainFrame::FillTreeEnglish() { FillTree(true); }
 
 void CMainFrame::FillTree(bool english) {
-  // 1. The old tree goes with every item pointer into it.
+  // The old tree goes, and with it every item pointer into it.
   if (m_wndTree) {
     m_tabTree->RemoveAllPages();
     delete m_wndTree;
@@ -560,7 +548,6 @@ void CMainFrame::FillTree(bool english) {
   m_hCurItem = nullptr;
   m_hLastPluginItem = nullptr;
 
-  // 2.
   const bool management = !english && !g_appState.m_strPendingTitle.isEmpty();
   m_wndTree = new CCheckTree(m_tabTree);
   plat::dlg::SetCtrlId(m_wndTree, IDC_MODEL_TREE);
@@ -574,7 +561,7 @@ void CMainFrame::FillTree(bool english) {
     };
   }
 
-  // 3. to 5.
+  // Management mode shows every model and ignores "tk.txt".
   config::TreeSettings file;
   if (!management) file = config::ReadTreeFile(g_appState.m_szAppDir);
   auto addNodes = [&] {
@@ -620,7 +607,6 @@ void CMainFrame::FillTree(bool english) {
     });
   }
 
-  // 6. to 8.
   for (models::Node n : models::ExpandedNodes())
     if (QTreeWidgetItem* item = m_familyItems[static_cast<std::size_t>(n)]) item->setExpanded(true);
   m_wndTree->show();

@@ -171,7 +171,6 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   void OnModelSelected();
 
  private:
-  struct Texts;
   bool HasHandler(int id) const;
   void UpdateCmdUI(int id, QAction* action);
   void SetMenuFromResource(int id);
@@ -200,5 +199,4 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   int m_nReadBaudIndex = 0;
   // Management mode's ticks by model, in flag order, kept across rebuilds.
   std::array<bool, models::kTreeModelCount> m_modelChecked{};
-  std::unique_ptr<Texts> m_texts;
 };
