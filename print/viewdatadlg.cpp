@@ -14,6 +14,9 @@ constexpr int kOptionStored18 = 18;
 
 }  // namespace
 
+// The main window finds the viewer by class name for its view command.
+MH_IMPLEMENT_DYNCREATE(CViewDataDlg)
+
 CViewDataDlg::CViewDataDlg(QWidget* parent) : Dialog(IDD, parent) {}
 
 CViewDataDlg::~CViewDataDlg() = default;

@@ -3,11 +3,14 @@
 // workbook (".tb7") or a record file (".txt") into a grid and prints it
 // through the print path.
 
+#include "platform/dialog/runtimeclass.h"
 #include "platform/dialog/dialog.h"
 #include "print/tspread.h"
 
 class CViewDataDlg : public plat::dlg::Dialog {
   Q_OBJECT
+  MH_DECLARE_DYNCREATE(CViewDataDlg)
+
  public:
   enum { IDD = 204 };
   static constexpr int kIdGrid = 1025;
