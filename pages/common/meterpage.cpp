@@ -1,0 +1,202 @@
+#include "pages/common/meterpage.h"
+
+#include "controls/statusbarex.h"
+#include "link/appstate.h"
+#include "link/commport.h"
+#include "link/ids.h"
+#include "platform/text/text.h"
+#include "platform/window/msgwindow.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+// atol: leading blanks, a sign, digits; whatever follows is ignored.
+long Atol(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long v = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < 100000000L; ++i)
+    v = v * 10 + (text[i].unicode() - u'0');
+  return negative ? -v : v;
+}
+
+}  // namespace
+
+CMeterPage::CMeterPage() : m_nAddr(g_appState.m_nAddress), m_nStep(-1) {}
+
+CMeterPage::~CMeterPage() {
+  // A page ended while its request waits leaves no port open behind it.
+  if (m_bInFlight) ClosePort();
+}
+
+bool CMeterPage::English() { return g_appState.m_bEnglish != 0; }
+
+QString CMeterPage::Tr(const char* chinese, const char* english) {
+  return QString::fromUtf8(English() ? english : chinese);
+}
+
+void CMeterPage::TellMainWindow(int command) { plat::win::SendCommand(plat::win::MainWindow(), command); }
+
+void CMeterPage::SetLinkState(int state) {
+  g_commPort.m_nLinkState = state;
+  TellMainWindow(IDC_LINK_LED);
+}
+
+void CMeterPage::Report(const QString& pane, const QString& tip) {
+  if (CStatusBarEx* bar = CStatusBarEx::OfMainWindow()) {
+    bar->SetPaneText(CStatusBarEx::PANE_INFO, pane, true);
+    bar->SetTipText(CStatusBarEx::PANE_INFO, tip);
+  }
+}
+
+bool CMeterPage::OwnsPort() const { return g_commPort.m_hNotifyWnd == GetSafeHwnd(); }
+
+bool CMeterPage::ReopenPort() {
+  g_commPort.m_hNotifyWnd = GetSafeHwnd();
+  if (g_commPort.m_bOpened) g_commPort.Close();
+  const long baud = Atol(g_commPort.m_strBaud);
+  g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)), 0);
+  return g_commPort.m_bOpened;
+}
+
+void CMeterPage::ClosePort() {
+  if (OwnsPort()) g_commPort.Close();
+}
+
+void CMeterPage::StyleTitle(int size) {
+  m_lblTitle.SetTextColor(0x5064FA)
+      .SetFontBold(true)
+      .SetFontSize(size)
+      .SetFontName(QStringLiteral("宋体"))
+      .SetFontItalic(true)
+      .SetFontUnderline(true);
+}
+
+void CMeterPage::StyleAddressEdit() {
+  m_editAddr.SetBkColor(0);
+  m_editAddr.SetTextColor(0xA0FFFF);
+  m_editAddr.SetTextFont(-17, 700, 0, QStringLiteral("MS Sans Serif"));
+}
+
+bool CMeterPage::OnInitDialog() {
+  m_lblTitle.SubclassDlgItem(IDC_TITLE, this);
+  m_editAddr.SubclassDlgItem(IDC_ADDR, this);
+  // Ranges first: setting one writes the spin's position into its buddy.
+  if (plat::dlg::SpinButton* spin = Spin(IDC_ADDR_SPIN)) spin->SetRange(0, 255);
+  Dialog::OnInitDialog();
+  g_commPort.m_nExpectLen = 0;
+  return true;
+}
+
+void CMeterPage::DoDataExchange(plat::dlg::DataExchange& dx) {
+  plat::dlg::DdxText(dx, IDC_ADDR, m_nAddr);
+  plat::dlg::DdvMinMaxInt(dx, m_nAddr, 0, 255);
+}
+
+// Every show or hide: a page that comes back shows the address another page set last.
+void CMeterPage::OnShowWindow(bool) {
+  if (!IsCreated() || g_appState.m_nAddress == m_nAddr) return;
+  m_nAddr = g_appState.m_nAddress;
+  UpdateData(false);
+}
+
+void CMeterPage::OnDeltaposAddrSpin(plat::dlg::Notification& n) {
+  if (!UpdateData(true)) {
+    n.result = 1;
+    return;
+  }
+  n.result = 0;
+  g_appState.m_nAddress = std::clamp(m_nAddr + n.delta, 0, 255);
+}
+
+// --- the sequence
+
+void CMeterPage::SendStep(int step) {
+  const StepInfo info = Step(step);
+  m_nStep = step;
+  m_bInFlight = true;
+  g_commPort.m_hNotifyWnd = GetSafeHwnd();
+  g_commPort.m_nWaitMs = info.waitMs;
+  SendFrame(step, m_nCurAddr);
+  // Armed only now: a reply that never comes is reported after about twice the wait.
+  SetTimer(IDT_REPLY_TIMEOUT, info.waitMs);
+}
+
+void CMeterPage::OnTimer(int id) {
+  if (id != IDT_REPLY_READY && id != IDT_REPLY_TIMEOUT) {
+    OnOtherTimer(id);
+    return;
+  }
+  KillTimer(IDT_REPLY_TIMEOUT);
+  // A notice or wait left over from a sequence that has ended means nothing.
+  if (!m_bInFlight) return;
+  m_bInFlight = false;
+  g_appState.m_strRxHex.clear();
+  if (id == IDT_REPLY_READY)
+    OnReplyReady();
+  else
+    OnReplyTimeout();
+}
+
+void CMeterPage::OnReplyReady() {
+  const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
+  g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
+  const StepInfo info = Step(m_nStep);
+  if (IsReplyGood(g_appState.m_rxBuf, n, static_cast<std::size_t>(info.replyLen))) {
+    Decode(m_nStep);
+  } else {
+    ReportRejected(m_nStep);
+    g_commPort.m_strError += info.name;
+    OnStepFailed(m_nStep);
+  }
+  Continue(true);
+}
+
+void CMeterPage::OnReplyTimeout() {
+  SetLinkState(LED_ERROR);
+  m_bTimedOut = true;
+  // When another page has taken the port meanwhile, its bytes stay where they are.
+  const bool owner = OwnsPort();
+  const unsigned queued = owner ? g_commPort.BytesWaiting() : 0;
+  if (queued > 0) {
+    const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
+    g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
+  }
+  ReportTimedOut(m_nStep, queued > 0);
+  OnStepFailed(m_nStep);
+  AfterTimeOut();
+  if (!owner) {
+    EndSequence(false);
+    return;
+  }
+  Continue(false);
+}
+
+void CMeterPage::Continue(bool afterReply) {
+  const int next = NextStep(m_nStep);
+  if (next == kNoStep) {
+    EndSequence(false);
+    return;
+  }
+  if (afterReply && ReopenBeforeEachStep() && !ReopenPort()) {
+    EndSequence(true);
+    return;
+  }
+  if (!g_commPort.m_bOpened) {
+    EndSequence(true);
+    return;
+  }
+  SendStep(next);
+}
+
+void CMeterPage::EndSequence(bool portLost) {
+  Outcome outcome;
+  outcome.timedOut = m_bTimedOut;
+  outcome.portLost = portLost;
+  m_bTimedOut = false;
+  OnSequenceEnd(outcome);
+}

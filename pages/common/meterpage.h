@@ -1,0 +1,116 @@
+#pragma once
+// What every meter page shares whatever its wire protocol: the address edit
+// and its spin, the title, the status texts and the link LED, the port, and
+// the request sequence of one address. A sequence is a chain of steps, one
+// request in flight at a time: the page names its steps, sends each step's
+// frame and decodes its reply; the base waits, takes the reply notice or the
+// reply time-out, moves to the next step and tells the page how the address
+// went.
+//
+// Everything runs on the GUI thread. The send routine blocks for at most the
+// reply wait; the reply notice is a posted timer message handled afterwards.
+
+#include "controls/bannerlabel.h"
+#include "controls/editex.h"
+#include "platform/dialog/dialog.h"
+
+#include <QString>
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+class CMeterPage : public plat::dlg::Dialog {
+  Q_OBJECT
+ public:
+  // Controls every page template has.
+  static constexpr int IDC_ADDR = 1002;
+  static constexpr int IDC_MODEL_GROUP = 1011;
+  static constexpr int IDC_ADDR_SPIN = 1012;
+  static constexpr int IDC_ADDR_CAPTION = 1015;
+  static constexpr int IDC_TITLE = 1022;
+
+  CMeterPage();
+  ~CMeterPage() override;
+
+  int m_nAddr;         // the address edit, 0 to 255
+  int m_nCurAddr = 0;  // address of the sequence in flight
+  int m_nStep;         // step in flight, or the page's first step
+  CEditEx m_editAddr;
+  CBannerLabel m_lblTitle;
+
+  // The address spin's step: the shared address follows the edit, within 0..255.
+  void OnDeltaposAddrSpin(plat::dlg::Notification& n);
+
+  // True while a request of this page waits for its reply.
+  bool IsRequestInFlight() const { return m_bInFlight; }
+
+ protected:
+  static constexpr int kNoStep = INT_MIN;
+
+  struct StepInfo {
+    QString name;  // the item as the status texts name it
+    int replyLen = 0;
+    int waitMs = 1000;
+  };
+
+  // How an address's sequence ended.
+  struct Outcome {
+    bool timedOut = false;  // some step had no complete reply
+    bool portLost = false;  // the port could not be reopened before a step
+  };
+
+  // --- the page's steps and protocol
+  virtual int NextStep(int after) const = 0;  // kNoStep after the last
+  virtual StepInfo Step(int step) const = 0;
+  virtual void SendFrame(int step, int addr) = 0;
+  virtual bool IsReplyGood(const std::uint8_t* reply, std::size_t count, std::size_t expected) const = 0;
+  virtual void Decode(int step) = 0;
+  // A rejected or missing reply; pages that reset the step's labels do it here.
+  virtual void OnStepFailed(int step) { (void)step; }
+  // Whether the port is closed and opened again before each further step
+  // after a reply (never after a time-out).
+  virtual bool ReopenBeforeEachStep() const { return false; }
+  virtual void ReportRejected(int step) = 0;
+  virtual void ReportTimedOut(int step, bool someBytes) = 0;
+  // After a time-out has been reported, before the next step.
+  virtual void AfterTimeOut() {}
+  virtual void OnSequenceEnd(const Outcome& outcome) = 0;
+
+  // --- the sequence
+  // Sends the step's frame to m_nCurAddr and arms the reply wait.
+  void SendStep(int step);
+  void OnTimer(int id) override;
+  // Timer ids other than the reply notice and the reply wait.
+  virtual void OnOtherTimer(int id) { (void)id; }
+
+  // --- shared helpers
+  bool OnInitDialog() override;
+  void DoDataExchange(plat::dlg::DataExchange& dx) override;
+  void OnShowWindow(bool show) override;
+
+  static bool English();
+  static QString Tr(const char* chinese, const char* english);
+  // The link state and the main window's LED, redrawn before this returns.
+  static void SetLinkState(int state);
+  static void Report(const QString& text) { Report(text, text); }
+  // The status bar's information pane and its tip, drawn at once.
+  static void Report(const QString& pane, const QString& tip);
+  static void TellMainWindow(int command);
+  // Closes the port when open and opens it at the chosen port and baud rate.
+  bool ReopenPort();
+  // Closes the port unless another page has taken it meanwhile.
+  void ClosePort();
+  bool OwnsPort() const;
+  void StyleTitle(int size);
+  void StyleAddressEdit();
+
+ private:
+  void OnReplyReady();
+  void OnReplyTimeout();
+  void Continue(bool afterReply);
+  void EndSequence(bool portLost);
+
+  bool m_bInFlight = false;
+  bool m_bTimedOut = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The settings page of the single-phase 63xx family (template 155): writes the
+// PT ratio, the CT ratio and an energy command (stop, start, reset) to the
+// meter at one address, each ticked item in that order.
+
+#include "pages/common/setpage.h"
+#include "platform/dialog/runtimeclass.h"
+
+#include <optional>
+
+class tk63s : public CSetPage {
+  Q_OBJECT
+  MH_DECLARE_DYNCREATE(tk63s)
+
+ public:
+  static constexpr int IDC_PT_ITEM = 1026;
+  static constexpr int IDC_CT_ITEM = 1056;
+  static constexpr int IDC_ENERGY_ITEM = 1057;
+  static constexpr int IDC_PT_VALUE = 1003;
+  static constexpr int IDC_CT_VALUE = 1004;
+  static constexpr int IDC_ENERGY_VALUE = 1005;
+
+  tk63s();
+  ~tk63s() override;
+
+  // A ratio as typed: the whole text a finite number above 0 that a float
+  // holds; nothing otherwise.
+  static std::optional<float> ParseRatio(const QString& text);
+
+ protected:
+  bool OnInitDialog() override;
+  bool CheckValues() override;
+  void SendFrame(int step, int addr) override;
+  bool IsReplyGood(const std::uint8_t* reply, std::size_t count, std::size_t expected) const override;
+
+ private:
+  float m_fRatio[2] = {1.0f, 1.0f};  // PT and CT as checked at Set
+};

@@ -1,0 +1,140 @@
+// The page's own controls: title and model group, the address and its spin
+// shared between pages, the cycle check box and what it shows.
+
+#include "pages/sum/tk63.h"
+#include "pages/sum/sumpages.h"
+#include "pages/sum/tk63s.h"
+#include "tests/gui/pages/testkit/pagehost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pagetest::Host;
+
+class PageControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CEditEx::SetBeep([] {});
+    pagetest::ResetState(QStringLiteral("KMD714"), 1, false);
+  }
+  void TearDown() override {
+    poll.reset();
+    set.reset();
+    CEditEx::SetBeep({});
+  }
+  void Make(bool english = false) {
+    g_appState.m_bEnglish = english ? 1 : 0;
+    language = std::make_unique<pagetest::Language>(english);
+    host = std::make_unique<Host>();
+    poll = pagetest::MakePage<tk63>(*host, 125);
+    set = pagetest::MakePage<tk63s>(*host, 155);
+    set->hide();
+  }
+  std::unique_ptr<pagetest::Language> language;
+  std::unique_ptr<Host> host;
+  std::unique_ptr<tk63> poll;
+  std::unique_ptr<tk63s> set;
+};
+
+TEST_F(PageControls, TitlesNameTheModel) {
+  Make();
+  EXPECT_EQ(poll->m_lblTitle.text(), QStringLiteral("KMD714数据召测"));
+  EXPECT_EQ(poll->GetDlgItemText(CMeterPage::IDC_MODEL_GROUP), QStringLiteral("KMD714"));
+  EXPECT_EQ(set->m_lblTitle.text(), QStringLiteral("KMD714参数设置"));
+  EXPECT_EQ(set->GetDlgItemText(CMeterPage::IDC_MODEL_GROUP), QStringLiteral("KMD714"));
+  EXPECT_EQ(host->leds.back(), LED_BUSY) << "a page opens with the LED busy";
+  const plat::dlg::LogFont& title = poll->m_lblTitle.GetLogFont();
+  EXPECT_EQ(title.height, -28);
+  EXPECT_TRUE(title.italic && title.underline && title.weight == 700);
+  EXPECT_EQ(poll->m_lblTitle.GetTextColor(), 0x5064FAu);
+}
+
+TEST_F(PageControls, EnglishTitles) {
+  Make(true);
+  EXPECT_EQ(poll->m_lblTitle.text(), QStringLiteral("KMD714 call data"));
+  EXPECT_EQ(set->m_lblTitle.text(), QStringLiteral("KMD714 parameter setup"));
+  EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_CYCLE), QStringLiteral("Cycle"));
+}
+
+TEST_F(PageControls, AddressSpinSetsTheSharedAddressAndTheOtherPageTakesIt) {
+  g_appState.m_nAddress = 10;
+  Make();
+  EXPECT_EQ(poll->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("10"));
+  poll->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(+1);
+  EXPECT_EQ(g_appState.m_nAddress, 11);
+  EXPECT_EQ(poll->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("11"));
+  poll->hide();
+  set->show();
+  EXPECT_EQ(set->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("11"));
+  EXPECT_EQ(set->m_nAddr, 11);
+}
+
+TEST_F(PageControls, SharedAddressStaysWithinTheRangeAtTheSpinsEnds) {
+  g_appState.m_nAddress = 255;
+  Make();
+  poll->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(+1);
+  EXPECT_EQ(g_appState.m_nAddress, 255);
+  pagetest::Type(*poll, CMeterPage::IDC_ADDR, QStringLiteral("0"));
+  poll->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(-1);
+  EXPECT_EQ(g_appState.m_nAddress, 0);
+}
+
+TEST_F(PageControls, SpinOverAnAddressOutOfRangeIsRefused) {
+  testsupport::BoxRecorder boxes;
+  g_appState.m_nAddress = 3;
+  Make();
+  pagetest::Type(*poll, CMeterPage::IDC_ADDR, QStringLiteral("300"));
+  poll->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(+1);
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.LastText(), QStringLiteral("请输入一个介于 0 和 255 之间的整数。"));
+  EXPECT_EQ(g_appState.m_nAddress, 3);
+}
+
+TEST_F(PageControls, CycleCheckShowsTheRangeAndTheDelay) {
+  Make();
+  const int range[] = {CPollPage::IDC_START, CPollPage::IDC_START_SPIN, CPollPage::IDC_START_CAPTION,
+                       CPollPage::IDC_DELAY, CPollPage::IDC_DELAY_SPIN, CPollPage::IDC_DELAY_CAPTION};
+  for (int id : range) EXPECT_FALSE(poll->GetDlgItem(id)->isVisible()) << id;
+  ASSERT_TRUE(pagetest::Click(*poll, CPollPage::IDC_CYCLE));
+  EXPECT_TRUE(poll->m_bCycle);
+  for (int id : range) EXPECT_TRUE(poll->GetDlgItem(id)->isVisible()) << id;
+  EXPECT_EQ(poll->GetDlgItemText(CMeterPage::IDC_ADDR_CAPTION), QStringLiteral("最大地址:"));
+  EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_DELAY), QStringLiteral("1000"));
+  EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_START), QStringLiteral("0"));
+  ASSERT_TRUE(pagetest::Click(*poll, CPollPage::IDC_CYCLE));
+  for (int id : range) EXPECT_FALSE(poll->GetDlgItem(id)->isVisible()) << id;
+  EXPECT_EQ(poll->GetDlgItemText(CMeterPage::IDC_ADDR_CAPTION), QStringLiteral("地址:"));
+}
+
+TEST_F(PageControls, CycleCheckIsUndoneWhenAFieldIsRefused) {
+  testsupport::BoxRecorder boxes;
+  Make();
+  pagetest::Type(*poll, CMeterPage::IDC_ADDR, QStringLiteral("999"));
+  ASSERT_TRUE(pagetest::Click(*poll, CPollPage::IDC_CYCLE));
+  EXPECT_EQ(boxes.calls.size(), 1u);
+  EXPECT_FALSE(poll->IsDlgButtonChecked(CPollPage::IDC_CYCLE));
+  EXPECT_FALSE(poll->GetDlgItem(CPollPage::IDC_START)->isVisible());
+}
+
+TEST_F(PageControls, DelaySpinCountsWithinItsRange) {
+  Make();
+  ASSERT_TRUE(pagetest::Click(*poll, CPollPage::IDC_CYCLE));
+  pagetest::Type(*poll, CPollPage::IDC_DELAY, QStringLiteral("3000"));
+  poll->Spin(CPollPage::IDC_DELAY_SPIN)->Step(+1);
+  EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_DELAY), QStringLiteral("3000"));
+  poll->Spin(CPollPage::IDC_DELAY_SPIN)->Step(-1);
+  EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_DELAY), QStringLiteral("2999"));
+  EXPECT_EQ(poll->m_nDelay, 3000) << "the handler takes the fields before the spin steps";
+}
+
+TEST_F(PageControls, PagesRegisterByTheirClassNames) {
+  RegisterSumPages();
+  for (const char* name : {"tk63", "tk63s"}) {
+    const plat::dlg::RuntimeClass* cls = plat::dlg::FindRuntimeClass(QString::fromLatin1(name));
+    ASSERT_NE(cls, nullptr) << name;
+    EXPECT_NE(cls->CreateObject(), nullptr);
+  }
+}
+
+}  // namespace
