@@ -132,7 +132,13 @@ std::vector<QRect> CStatusBarEx::Layout() const {
   std::vector<int> widths(m_panes.size(), 0);
   int fixed = kRightBorder;
   for (std::size_t i = 1; i < m_panes.size(); ++i) {
-    widths[i] = fm.horizontalAdvance(m_panes[i].indicator) + 2 * kTextMargin;
+    // Measured once per font: the pages redraw the bar on every exchange.
+    const Pane& pane = m_panes[i];
+    if (pane.width < 0 || pane.widthFont != font()) {
+      pane.width = fm.horizontalAdvance(pane.indicator);
+      pane.widthFont = font();
+    }
+    widths[i] = pane.width + 2 * kTextMargin;
     fixed += widths[i] + kGap;
   }
   widths[0] = std::max(0, width() - fixed);

@@ -54,6 +54,8 @@ class CStatusBarEx : public QStatusBar {
     QString indicator;  // sets the width
     QString text;
     QString tip;
+    mutable int width = -1;  // of the indicator in widthFont
+    mutable QFont widthFont;
   };
   std::vector<QRect> Layout() const;
 

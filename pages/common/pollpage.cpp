@@ -11,6 +11,21 @@
 #include <QDateTime>
 
 #include <climits>
+#include <ctime>
+
+namespace {
+
+// The local time as strftime formats it. Cheaper than QDateTime, whose time
+// zone lookup would cost every exchange of a cycle a file system walk.
+QString LocalTime(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[64] = {};
+  if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, format, &local) == 0) return {};
+  return QString::fromLatin1(text);
+}
+
+}  // namespace
 
 CPollPage::CPollPage(const Layout& layout) : m_layout(layout) { m_strAddrCaption = Tr("地址:", "Addr:"); }
 
@@ -298,7 +313,7 @@ void CPollPage::OpenRecordFile() {
 void CPollPage::WriteRecordRow() {
   for (QString& s : g_appState.m_strRecord) s.clear();
   if (m_strRow.size() < 2) m_strRow.resize(2);
-  m_strRow[0] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd HH:mm:ss"));
+  m_strRow[0] = LocalTime("%Y_%m_%d %H:%M:%S");
   m_strRow[1] = QString::number(m_nCurAddr);
   QString line;
   for (std::size_t i = 0; i < m_strRow.size(); ++i) {

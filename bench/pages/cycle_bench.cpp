@@ -1,0 +1,141 @@
+// How many exchanges a poll page completes per second while it cycles over
+// ten meters with no delay, the whole page path counted: open, frame, wait,
+// notice, decode, labels, record row, DDE hand-off, close. The send routine
+// polls the queue in 5 ms steps, so 200 per second is the bound; the goal is
+// at least 85% of it.
+
+#include "controls/editex.h"
+#include "controls/statusbarex.h"
+#include "link/appstate.h"
+#include "link/commport.h"
+#include "link/ids.h"
+#include "pages/sum/tk63.h"
+#include "platform/window/msgbox.h"
+#include "tests/support/instsim/simulator.h"
+#include "tests/support/instsim/sumprotocol.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr double kBoundPerSecond = 200.0;  // one 5 ms step per exchange
+constexpr int kMeters = 10;
+
+// The main window as the pages see it: commands by id and the status bar.
+class Frame : public QMainWindow, public plat::win::MsgWindow {
+ public:
+  Frame() {
+    bar = new CStatusBarEx(this);
+    setStatusBar(bar);
+    setCentralWidget(new QWidget(this));
+    plat::win::SetMainWindow(GetSafeHwnd());
+    show();
+  }
+  ~Frame() override { plat::win::SetMainWindow({}); }
+  CStatusBarEx* bar;
+
+ protected:
+  bool OnCommand(int id) override {
+    if (id == IDC_LINK_LED) bar->OnLinkLed();
+    return true;
+  }
+};
+
+// Counts the rows handed over.
+class DdeWindow : public plat::win::MsgWindow {
+ public:
+  DdeWindow() { g_commPort.m_hDdeWnd = GetSafeHwnd(); }
+  ~DdeWindow() override { g_commPort.m_hDdeWnd = {}; }
+  long rows = 0;
+
+ protected:
+  void OnTimer(int id) override {
+    if (id == IDT_RECORD_READY) ++rows;
+  }
+};
+
+// Argument: 0 without, 1 with the record file.
+void BM_PollCycle(benchmark::State& state) {
+  const bool record = state.range(0) != 0;
+  QTemporaryDir dir;
+  instsim::SumProtocol proto;
+  for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, instsim::Profile::SinglePhase());
+  instsim::Simulator sim(proto);
+  if (!dir.isValid() || !sim.Start()) {
+    state.SkipWithError("no folder or no simulator");
+    return;
+  }
+  setenv("COM8", sim.DevicePath().c_str(), 1);
+  g_commPort.m_nPort = 8;
+  g_commPort.m_strBaud = QStringLiteral("115200");
+  g_appState.m_szAppDir = dir.path();
+  g_appState.m_strModelTitle = QStringLiteral("6315_16B");
+  g_appState.m_nModelType = 3;
+  g_appState.m_bRecord = record;
+  g_appState.m_nAddress = kMeters;
+
+  Frame frame;
+  DdeWindow dde;
+  CEditEx::SetBeep([] {});
+  {
+    tk63 page;
+    if (!page.Create(157, frame.centralWidget())) {
+      state.SkipWithError("template 157 missing");
+      return;
+    }
+    page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
+    page.OnCycleCheck();
+    page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
+    page.SetDlgItemText(CPollPage::IDC_DELAY, QStringLiteral("0"));
+    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+    if (!page.IsCycling()) {
+      state.SkipWithError("the cycle did not start");
+      return;
+    }
+
+    long rows = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+      // One round over the ten meters.
+      const long until = dde.rows + kMeters;
+      while (dde.rows < until) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      rows += kMeters;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+    while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    const double perSecond = seconds > 0 ? static_cast<double>(rows) / seconds : 0;
+    state.counters["exchanges_per_s"] = perSecond;
+    state.counters["bound_per_s"] = kBoundPerSecond;
+    state.counters["ratio_of_bound"] = perSecond / kBoundPerSecond;
+  }
+  CEditEx::SetBeep({});
+  g_commPort.Close();
+  sim.Stop();
+  unsetenv("COM8");
+}
+
+BENCHMARK(BM_PollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Nothing may stop the run to ask.
+  plat::win::SetBoxResponder([](const plat::win::BoxCall&) { return plat::win::kIdOk; });
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
