@@ -127,6 +127,7 @@ void CMeterPage::SendStep(int step) {
 }
 
 void CMeterPage::OnTimer(int id) {
+  g_appState.m_strRxHex.clear();
   if (id != IDT_REPLY_READY && id != IDT_REPLY_TIMEOUT) {
     OnOtherTimer(id);
     return;
@@ -135,7 +136,6 @@ void CMeterPage::OnTimer(int id) {
   // A notice or wait left over from a sequence that has ended means nothing.
   if (!m_bInFlight) return;
   m_bInFlight = false;
-  g_appState.m_strRxHex.clear();
   if (id == IDT_REPLY_READY)
     OnReplyReady();
   else

@@ -158,6 +158,20 @@ TEST_F(RecordTest, FileOfTheSameSecondIsContinuedNotEmptied) {
   EXPECT_EQ(lines[0], QStringLiteral("earlier"));
 }
 
+TEST_F(RecordTest, CycleThatRecordsOpensAFileEvenWhenTheRowsRunOn) {
+  Open(157, 3);
+  Meter(1);
+  g_appState.m_bRecord = true;
+  g_appState.m_bDdeContinue = true;
+  g_appState.m_nDdeRow = 7;  // rows counted before recording was switched on
+  Cycle(1);
+  const QStringList files = Records();
+  ASSERT_EQ(files.size(), 1);
+  const QStringList lines = Lines(Read(files[0]));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].left(6), QStringLiteral("时间,地址,"));
+}
+
 TEST_F(RecordTest, ModelTitleBecomesASafeFileName) {
   Open(157, 3, false, QStringLiteral("../plug\\in/x"));
   Meter(1);
@@ -176,7 +190,8 @@ TEST_F(RecordTest, FileThatCannotBeOpenedIsReportedAndTheRowsStillReachTheDdeWin
   g_appState.m_bRecord = true;
   g_appState.m_szAppDir = QDir::current().filePath(QStringLiteral("no/such/folder"));
   Cycle(2);
-  EXPECT_EQ(host->panes.filter(QStringLiteral("信息: 记录文件无法打开")).size(), 1) << host->panes.join(u'\n').toStdString();
+  EXPECT_EQ(host->panes.filter(QStringLiteral("信息: 记录文件无法打开")).size(), 1)
+      << host->panes.join(u'\n').toStdString();
   EXPECT_GE(dde->rows.size(), 3u);
   EXPECT_TRUE(Records().isEmpty());
 }

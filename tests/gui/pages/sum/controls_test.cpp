@@ -2,6 +2,7 @@
 // shared between pages, the cycle check box and what it shows.
 
 #include "pages/sum/tk63.h"
+#include "controls/cooltabctrl.h"
 #include "pages/sum/sumpages.h"
 #include "pages/sum/tk63s.h"
 #include "tests/gui/pages/testkit/pagehost.h"
@@ -126,6 +127,27 @@ TEST_F(PageControls, DelaySpinCountsWithinItsRange) {
   poll->Spin(CPollPage::IDC_DELAY_SPIN)->Step(-1);
   EXPECT_EQ(poll->GetDlgItemText(CPollPage::IDC_DELAY), QStringLiteral("2999"));
   EXPECT_EQ(poll->m_nDelay, 3000) << "the handler takes the fields before the spin steps";
+}
+
+TEST_F(PageControls, TabControlMakesThePagesFromTheirClassAndTemplate) {
+  RegisterSumPages();
+  language = std::make_unique<pagetest::Language>(false);
+  host = std::make_unique<Host>();
+  CCoolTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(CCoolTabCtrl::CTS_BOTTOM, QRect(0, 0, 600, 480), host->holder, 126));
+  const struct {
+    const char* cls;
+    int templ;
+  } pages[] = {{"tk63", 125}, {"tk63s", 155}, {"tk63", 154}, {"tk63", 157},
+               {"tk63", 159}, {"tk63", 161},  {"tk63", 163}};
+  for (const auto& p : pages)
+    EXPECT_TRUE(
+        tabs.AddPage(plat::dlg::FindRuntimeClass(QString::fromLatin1(p.cls)), p.templ, QStringLiteral("召测"), 0))
+        << p.cls << " " << p.templ;
+  ASSERT_EQ(tabs.GetPageCount(), 7);
+  EXPECT_NE(dynamic_cast<tk63*>(tabs.GetPage(0)->m_pWnd.data()), nullptr);
+  EXPECT_NE(dynamic_cast<tk63s*>(tabs.GetPage(1)->m_pWnd.data()), nullptr);
+  tabs.RemoveAllPages();
 }
 
 TEST_F(PageControls, PagesRegisterByTheirClassNames) {
