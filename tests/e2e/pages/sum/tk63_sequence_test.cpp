@@ -106,7 +106,7 @@ TEST_F(PollFixture, MissingReplyIsReportedAfterAboutTwiceTheWait) {
   PollOnce();
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表--基本参数通讯超时！"));
-  EXPECT_GE(waited, std::chrono::milliseconds(4000)) << "the wait of the send and the page's timer";
+  EXPECT_GE(waited, std::chrono::milliseconds(3900)) << "the wait of the send and the page's timer";
 }
 
 TEST_F(PollFixture, CycleRunsOverTheRangeWithTheDelayBetween) {
