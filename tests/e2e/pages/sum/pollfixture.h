@@ -6,6 +6,7 @@
 #include "tests/gui/pages/testkit/pagehost.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -61,6 +62,8 @@ class PollFixture : public ::testing::Test {
   void PollOnce() {
     Call();
     ASSERT_TRUE(WaitFor([this] { return Idle(); })) << "the poll never ended";
+    // The row for the DDE window is posted as the sequence ends; let it land.
+    QCoreApplication::sendPostedEvents();
   }
   void SetCycle(int start, int last, int delayMs) {
     if (!page->IsDlgButtonChecked(CPollPage::IDC_CYCLE)) {
