@@ -35,27 +35,19 @@ class BusAddressOverride {
   QByteArray old_;
 };
 
-const QStringList kRow = {"2024_05_06 07:08:09",
-                          "12",
-                          "220.1",
-                          "",
-                          "5.002",
-                          "1.2K",
-                          "0.998",
-                          "50.0",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "last"};
+// A data row with gaps, as a page hands it over.
+const QStringList kRow = [] {
+  QStringList row(CAppState::kRecordFields);
+  row[0] = "2024_05_06 07:08:09";
+  row[1] = "12";
+  row[2] = "220.1";
+  row[4] = "5.002";
+  row[5] = "1.2K";
+  row[6] = "0.998";
+  row[7] = "50.0";
+  row[20] = "last";
+  return row;
+}();
 
 class DdeBusTest : public ::testing::Test {
  protected:
