@@ -342,6 +342,13 @@ bool Sheet::SetType(int col, int row, const CellType& type) {
   return true;
 }
 
+std::vector<CellPos> Sheet::TypedCells() const {
+  std::vector<CellPos> out;
+  out.reserve(s_->types.size());
+  for (const auto& [pos, type] : s_->types) out.push_back({pos.second, pos.first});
+  return out;
+}
+
 void Sheet::ClearType(int col, int row) {
   if (s_->types.erase({row, col})) Changed(col, row, col, row);
 }

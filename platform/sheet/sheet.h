@@ -175,6 +175,8 @@ class Sheet {
   const PictureType* Picture(int col, int row) const;
   bool SetType(int col, int row, const CellType& type);
   void ClearType(int col, int row);
+  // Every cell that has a type, beyond the counts included, row by row.
+  std::vector<CellPos> TypedCells() const;
 
   // Spans, anchored at their top-left cell. A new span replaces the spans it
   // overlaps; 1 x 1 is no span.

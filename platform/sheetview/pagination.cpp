@@ -63,12 +63,15 @@ QSizeF DefaultPaper() { return QPageSize(QPageSize::A4).size(QPageSize::Point); 
 int PrintedColumns(const Sheet& sheet) {
   int last = sheet.LastUsedColumn();
   for (const auto& s : sheet.Spans()) last = std::max(last, s.col + s.cols - 1);
+  // A picture or button shows without any text of its own.
+  for (const auto& c : sheet.TypedCells()) last = std::max(last, c.col);
   return std::clamp(last, 0, sheet.Columns());
 }
 
 int PrintedRows(const Sheet& sheet) {
   int last = sheet.LastUsedRow();
   for (const auto& s : sheet.Spans()) last = std::max(last, s.row + s.rows - 1);
+  for (const auto& c : sheet.TypedCells()) last = std::max(last, c.row);
   return std::clamp(last, 0, sheet.Rows());
 }
 

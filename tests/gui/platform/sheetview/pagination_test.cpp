@@ -15,6 +15,8 @@ using plat::sheet::PictureType;
 using plat::sheet::PrintOptions;
 using plat::sheet::Sheet;
 using plat::sheetview::Paginate;
+using plat::sheetview::PrintedColumns;
+using plat::sheetview::PrintedRows;
 using plat::sheetview::PrintPage;
 
 // With half-inch margins on A4 (595 x 842 points) the body is 523 x 770:
@@ -117,6 +119,18 @@ TEST(Pagination, PictureSpanBelowTheLastTextIsPrinted) {
   auto layout = Paginate(s, HalfInch(plat::sheet::kPortrait));
   std::vector<PrintPage> want{{1, 8, 1, 29}, {1, 8, 30, 41}};
   EXPECT_EQ(layout.pages, want);
+}
+
+TEST(Pagination, UnspannedPictureAndButtonCellsBelowTheTextsArePrinted) {
+  Sheet s = Filled(2, 5);
+  s.SetRows(100);
+  s.SetColumns(12);
+  QImage img(10, 10, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  s.SetType(1, 70, PictureType{img, plat::sheet::kPictureKeepAspect});
+  s.SetType(10, 3, plat::sheet::ButtonType{});
+  EXPECT_EQ(PrintedRows(s), 70) << "a lone picture must not be cut off the printout";
+  EXPECT_EQ(PrintedColumns(s), 10) << "a lone button must not be cut off the printout";
 }
 
 TEST(Pagination, CellsBeyondShrunkenCountsAreNotPrinted) {
