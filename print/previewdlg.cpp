@@ -64,10 +64,6 @@ constexpr ButtonDef kButtons[] = {
     {CPreviewDlg::kColClose, "关闭", "Close", "CLOSE", plat::sheet::kButtonPictureLeft},
 };
 
-QString Text(const char* chinese, const char* english) {
-  return g_appState.m_bEnglish != 0 ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
-
 ButtonType MakeButton(const QString& text, const QString& picture, int layout, int shadow, const QColor& textColour) {
   ButtonType b;
   b.text = text;
@@ -85,7 +81,7 @@ ButtonType PageButton(int kind, bool enabled) {
   const bool next = kind == CPreviewDlg::kKindNext;
   QString picture = QString::fromLatin1(next ? "RIGHT" : "LEFT");
   if (!enabled) picture += QLatin1String("DIS");
-  return MakeButton(next ? Text("下页", "Next") : Text("上页", "Prev"), picture,
+  return MakeButton(next ? LangText("下页", "Next") : LangText("上页", "Prev"), picture,
                     next ? plat::sheet::kButtonTextLeft : plat::sheet::kButtonPictureLeft, 2,
                     enabled ? kBlackText : kGreyText);
 }
@@ -179,7 +175,7 @@ void CPreviewDlg::BuildButtonBar() {
     const bool prev = b.col == kColPrev;
     // Prev starts disabled; Export is the flat one.
     bar.SheetSetCellType(b.col, 1,
-                         MakeButton(Text(b.chinese, b.english), QString::fromLatin1(b.picture), b.layout,
+                         MakeButton(LangText(b.chinese, b.english), QString::fromLatin1(b.picture), b.layout,
                                     b.col == kColExport ? 1 : 2, prev ? kGreyText : kBlackText));
   }
   TextTip tip = bar.SheetGetTextTip();
@@ -201,7 +197,7 @@ void CPreviewDlg::EnableButton(int col, int kind) {
 }
 
 void CPreviewDlg::UpdatePageText() {
-  QString text = Text("页 ", "Page ") + QString::number(m_preview.PvGetPageCurrent()) + QStringLiteral(" / ") +
+  QString text = LangText("页 ", "Page ") + QString::number(m_preview.PvGetPageCurrent()) + QStringLiteral(" / ") +
                  QString::number(m_preview.PvGetPageCount());
   m_bar.SheetSetData(kColPageCounter, 1, text);
 }
@@ -296,7 +292,7 @@ void CPreviewDlg::OnPrint() {
   // What is printed is the sheet the preview shows.
   grid_->SheetSetSheet(grid_->SheetGetActiveSheet());
   if (!grid_->SheetPrint(QStringLiteral("tk"), m_preview.PvGetPageCurrent()))
-    plat::win::MessageBox(this, Text("打印失败！", "Print failed!"));
+    plat::win::MessageBox(this, LangText("打印失败！", "Print failed!"));
 }
 
 void CPreviewDlg::OnSetup() {
@@ -323,9 +319,9 @@ void CPreviewDlg::OnExport() {
   if (!path) return;
   grid_->SheetSetSheet(grid_->SheetGetActiveSheet());
   if (grid_->SheetExportToTextFile(*path))
-    plat::win::MessageBox(this, Text("保存数据完成！", "Save data,Success!"));
+    plat::win::MessageBox(this, LangText("保存数据完成！", "Save data,Success!"));
   else
-    plat::win::MessageBox(this, Text("保存数据失败！", "Save data failed!"));
+    plat::win::MessageBox(this, LangText("保存数据失败！", "Save data failed!"));
 }
 
 void CPreviewDlg::OnClose() {

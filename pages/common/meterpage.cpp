@@ -35,10 +35,6 @@ CMeterPage::~CMeterPage() {
 
 bool CMeterPage::English() { return g_appState.m_bEnglish != 0; }
 
-QString CMeterPage::Tr(const char* chinese, const char* english) {
-  return QString::fromUtf8(English() ? english : chinese);
-}
-
 void CMeterPage::TellMainWindow(int command) { plat::win::SendCommand(plat::win::MainWindow(), command); }
 
 void CMeterPage::SetLinkState(int state) {

@@ -90,7 +90,6 @@ class CMeterPage : public plat::dlg::Dialog {
   void OnShowWindow(bool show) override;
 
   static bool English();
-  static QString Tr(const char* chinese, const char* english);
   // The link state and the main window's LED, redrawn before this returns.
   static void SetLinkState(int state);
   static void Report(const QString& text) { Report(text, text); }

@@ -27,7 +27,7 @@ QString LocalTime(const char* format) {
 
 }  // namespace
 
-CPollPage::CPollPage(const Layout& layout) : m_layout(layout) { m_strAddrCaption = Tr("地址:", "Addr:"); }
+CPollPage::CPollPage(const Layout& layout) : m_layout(layout) { m_strAddrCaption = LangText("地址:", "Addr:"); }
 
 CPollPage::~CPollPage() = default;
 
@@ -79,7 +79,7 @@ bool CPollPage::OnInitDialog() {
     if (!GetDlgItemText(id).isEmpty()) CheckDlgButton(id, 1);
 
   SetLinkState(LED_BUSY);
-  m_lblTitle.setText(g_appState.m_strModelTitle + Tr("数据召测", " call data"));
+  m_lblTitle.setText(g_appState.m_strModelTitle + LangText("数据召测", " call data"));
   SetDlgItemText(IDC_MODEL_GROUP, g_appState.m_strModelTitle);
   StyleTitle(m_layout.titleSize);
   StyleAddressEdit();
@@ -92,7 +92,7 @@ void CPollPage::OnCycleCheck() {
     CheckDlgButton(IDC_CYCLE, m_bCycle ? 1 : 0);
     return;
   }
-  m_strAddrCaption = m_bCycle ? Tr("最大地址:", "Max Addr:") : Tr("地址:", "Addr:");
+  m_strAddrCaption = m_bCycle ? LangText("最大地址:", "Max Addr:") : LangText("地址:", "Addr:");
   for (int id : {IDC_DELAY_SPIN, IDC_DELAY_CAPTION, IDC_DELAY, IDC_START_SPIN, m_layout.startCaption, IDC_START})
     ShowDlgItem(id, m_bCycle);
   UpdateData(false);
@@ -129,7 +129,7 @@ void CPollPage::OnOK() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
   if (m_bCycle && m_nStartAddr > m_nAddr) {
-    plat::win::MessageBox(this, Tr("起始地址必须小于最大地址！", "invalid Address!"));
+    plat::win::MessageBox(this, LangText("起始地址必须小于最大地址！", "invalid Address!"));
     return;
   }
 
@@ -139,14 +139,14 @@ void CPollPage::OnOK() {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
     EnableDlgItem(IDC_CYCLE, true);
-    plat::win::MessageBox(this, Tr("打开端口错误！", "IO error!"));
+    plat::win::MessageBox(this, LangText("打开端口错误！", "IO error!"));
     return;
   }
 
   PutCaptions();
   if (m_bCycle) {
     m_nCurAddr = m_nStartAddr;
-    SetDlgItemText(plat::dlg::kIdOk, Tr("停止", "Stop"));
+    SetDlgItemText(plat::dlg::kIdOk, LangText("停止", "Stop"));
     m_run = Run::kCycle;
     g_appState.m_bCommunicating = true;
     TellMainWindow(ID_CYCLE_CHANGED);
@@ -165,7 +165,7 @@ void CPollPage::OnOK() {
 
 void CPollPage::Stop() {
   KillTimer(IDT_CYCLE_DELAY);
-  SetDlgItemText(plat::dlg::kIdOk, Tr("召测", "Call"));
+  SetDlgItemText(plat::dlg::kIdOk, LangText("召测", "Call"));
   g_appState.m_bCommunicating = false;
   TellMainWindow(ID_CYCLE_CHANGED);
   if (IsRequestInFlight()) {
@@ -207,7 +207,7 @@ void CPollPage::OnCycleDelay() {
   if (!ReopenPort()) {
     // The cycle waits for Stop; the operator sees why.
     SetLinkState(LED_ERROR);
-    Report(Tr("打开端口错误！", "IO error!"));
+    Report(LangText("打开端口错误！", "IO error!"));
     return;
   }
   if (++m_nCurAddr > m_nAddr) m_nCurAddr = m_nStartAddr;
@@ -274,7 +274,7 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
 void CPollPage::PutCaptions() {
   m_strRow.assign(m_layout.columns.size(), QString());
   for (std::size_t i = 0; i < m_layout.columns.size(); ++i)
-    m_strRow[i] = Tr(m_layout.columns[i].chinese, m_layout.columns[i].english);
+    m_strRow[i] = LangText(m_layout.columns[i].chinese, m_layout.columns[i].english);
   // The first value columns take the captions as the template shows them.
   for (std::size_t k = 0; k < m_layout.captions.size() && 2 + k < m_strRow.size(); ++k)
     if (GetDlgItem(m_layout.captions[k])) m_strRow[2 + k] = GetDlgItemText(m_layout.captions[k]);
@@ -356,9 +356,9 @@ void CPollPage::OnSaveData() {
   m_report.SheetSetMaxCols(8);
   if (!path) return;
   if (m_report.SheetSaveFile(*path))
-    plat::win::MessageBox(this, Tr("保存数据成功！", "Save data,Success!"));
+    plat::win::MessageBox(this, LangText("保存数据成功！", "Save data,Success!"));
   else
-    plat::win::MessageBox(this, Tr("保存数据失败！", "Save data failed!"));
+    plat::win::MessageBox(this, LangText("保存数据失败！", "Save data failed!"));
 }
 
 void CPollPage::OnPrint() {

@@ -32,7 +32,7 @@ bool CSetPage::OnInitDialog() {
     if (auto* box = DlgItem<QComboBox>(id); box && box->count() > 0) box->setCurrentIndex(0);
   m_nStep = 0;
   SetDlgItemText(IDC_MODEL_GROUP, m_layout.groupShowsModelKey ? g_appState.m_strModel : g_appState.m_strModelTitle);
-  m_lblTitle.setText(g_appState.m_strModelTitle + Tr("参数设置", " parameter setup"));
+  m_lblTitle.setText(g_appState.m_strModelTitle + LangText("参数设置", " parameter setup"));
   SetLinkState(LED_BUSY);
   StyleTitle(m_layout.titleSize);
   StyleAddressEdit();
@@ -65,7 +65,7 @@ void CSetPage::OnOK() {
   if (!ReopenPort()) {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
-    plat::win::MessageBox(this, Tr("打开端口错误！", "IO error!"));
+    plat::win::MessageBox(this, LangText("打开端口错误！", "IO error!"));
     return;
   }
   const int first = NextStep(-1);

@@ -53,7 +53,7 @@ tk63::~tk63() = default;
 
 CMeterPage::StepInfo tk63::Step(int step) const {
   if (step == kBasicStep)
-    return {Tr("基本参数", "Parameter"), g_appState.m_nModelType == kTypeNoPf ? 20 : 24, kBasicWaitMs};
+    return {LangText("基本参数", "Parameter"), g_appState.m_nModelType == kTypeNoPf ? 20 : 24, kBasicWaitMs};
   return {GetDlgItemText(m_layout.items[static_cast<std::size_t>(step)]), kItemReplyLen[step], kItemWaitMs};
 }
 
@@ -129,7 +129,7 @@ void tk63::FillReportCells() {
   if (IsDlgButtonChecked(IDC_ENERGY_ITEM)) {
     cell(1, 6, GetDlgItemText(IDC_ENERGY_ITEM));
     cell(2, 6, LabelText(IDC_ENERGY));
-    cell(3, 6, Tr("时间：", "Time:"));
+    cell(3, 6, LangText("时间：", "Time:"));
     cell(4, 6, LabelText(IDC_TIME));
   }
 }

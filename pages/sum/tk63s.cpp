@@ -66,7 +66,7 @@ bool tk63s::CheckValues() {
     if (!IsItemTicked(item)) continue;
     const std::optional<float> ratio = ParseRatio(GetDlgItemText(ValueId(item)));
     if (!ratio) {
-      plat::win::MessageBox(this, Tr("变比数值无效！", "Invalid ratio!"));
+      plat::win::MessageBox(this, LangText("变比数值无效！", "Invalid ratio!"));
       return false;
     }
     m_fRatio[item] = *ratio;
