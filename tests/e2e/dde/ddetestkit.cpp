@@ -66,15 +66,6 @@ void ResetRunState() {
   g_ddeGrid.Book().Clear();
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(30000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 BusClient::BusClient(const QString& connectionName)
     : name_(connectionName), conn_(QDBusConnection::connectToBus(BusAddress(), connectionName)) {}
 

@@ -6,6 +6,8 @@
 // DBUS_SESSION_BUS_ADDRESS at it, so test processes that ctest runs side by
 // side never compete for the one name "dde.tk" of a shared session bus.
 
+#include "tests/support/common/waitfor.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -24,9 +26,8 @@ inline constexpr char kNoBus[] = "no D-Bus session bus: the test's own dbus-daem
 // empty items; the program folder is the current directory.
 void ResetRunState();
 
-// Runs the event loop until done() holds or about 30 s have passed; the
-// server answers from this thread.
-bool WaitFor(const std::function<bool()>& done);
+// The server answers from the test's own thread, so waits run the event loop.
+using testsupport::WaitFor;
 
 class BusClient : public QObject {
   Q_OBJECT

@@ -12,6 +12,7 @@
 #include "platform/resources/resources.h"
 #include "platform/window/msgwindow.h"
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/common/waitfor.h"
 #include "tests/support/instsim/simulator.h"
 #include "tests/support/instsim/sumprotocol.h"
 
@@ -99,16 +100,7 @@ class DdeSink : public plat::win::MsgWindow {
   }
 };
 
-// Runs the event loop until cond holds; false after the time-out.
-inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 60000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!cond()) {
-    if (deadline.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using testsupport::WaitFor;
 
 inline void Pump(int ms) {
   QDeadlineTimer deadline(ms);
