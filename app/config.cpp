@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,10 +20,15 @@ int AtoiOf(const QByteArray& line, qsizetype from, qsizetype count) {
   return std::atoi(field.constData());
 }
 
+// Through a temporary file, so a failed write leaves the old settings intact.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(bytes) == bytes.size();
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
 }
 
 }  // namespace
