@@ -8,8 +8,8 @@
 #include "link/ids.h"
 #include "link/sumframe.h"
 #include "platform/window/msgwindow.h"
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 #include <time.h>
 

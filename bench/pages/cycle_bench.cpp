@@ -11,8 +11,8 @@
 #include "link/ids.h"
 #include "pages/sum/tk63.h"
 #include "platform/window/msgbox.h"
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 #include <QApplication>
 #include <QDir>

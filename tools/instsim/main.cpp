@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 namespace {
 

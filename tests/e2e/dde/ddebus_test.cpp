@@ -6,7 +6,7 @@
 #include "link/commport.h"
 #include "link/ids.h"
 #include "platform/dde/dde.h"
-#include "tests/e2e/dde/ddetestkit.h"
+#include "tests/support/dde/ddetestkit.h"
 #include "tests/support/common/boxrecorder.h"
 
 #include <QDBusConnectionInterface>

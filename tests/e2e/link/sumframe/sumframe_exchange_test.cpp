@@ -7,8 +7,8 @@
 #include "link/commport.h"
 #include "link/ids.h"
 #include "platform/window/msgwindow.h"
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 #include <QCoreApplication>
 

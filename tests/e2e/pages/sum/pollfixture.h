@@ -3,7 +3,7 @@
 // pseudo-terminal.
 
 #include "pages/sum/tk63.h"
-#include "tests/gui/pages/testkit/pagehost.h"
+#include "tests/support/pages/pagehost.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

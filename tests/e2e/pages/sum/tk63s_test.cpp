@@ -3,7 +3,7 @@
 
 #include "pages/sum/tk63.h"
 #include "pages/sum/tk63s.h"
-#include "tests/gui/pages/testkit/pagehost.h"
+#include "tests/support/pages/pagehost.h"
 
 #include <QComboBox>
 

@@ -8,7 +8,7 @@
 #include "platform/resources/resources.h"
 #include "print/filechoice.h"
 #include "print/tspread.h"
-#include "tests/e2e/dde/ddetestkit.h"
+#include "tests/support/dde/ddetestkit.h"
 #include "tests/support/common/boxrecorder.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,6 @@
 #include "platform/dialog/runtimeclass.h"
 #include "platform/resources/resources.h"
 #include "tests/support/common/boxrecorder.h"
-#include "tests/unit/controls/printers.h"
 
 #include <QTest>
 

@@ -2,7 +2,6 @@
 #include "controls/pageitem.h"
 
 #include "platform/text/text.h"
-#include "tests/unit/controls/printers.h"
 
 #include <QImage>
 #include <QPainter>

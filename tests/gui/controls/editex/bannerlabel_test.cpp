@@ -1,6 +1,5 @@
 #include "controls/bannerlabel.h"
 
-#include "tests/unit/controls/printers.h"
 
 #include <gtest/gtest.h>
 

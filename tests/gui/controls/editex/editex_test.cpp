@@ -1,6 +1,5 @@
 #include "controls/editex.h"
 
-#include "tests/unit/controls/printers.h"
 
 #include <QTest>
 

@@ -3,7 +3,6 @@
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
-#include "tests/unit/controls/printers.h"
 
 #include <QMainWindow>
 #include <QTest>

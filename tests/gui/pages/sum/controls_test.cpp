@@ -5,7 +5,7 @@
 #include "controls/cooltabctrl.h"
 #include "pages/sum/sumpages.h"
 #include "pages/sum/tk63s.h"
-#include "tests/gui/pages/testkit/pagehost.h"
+#include "tests/support/pages/pagehost.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "print/previewdlg.h"
 #include "print/printwaitdlg.h"
 #include "print/viewdatadlg.h"
-#include "tests/gui/pages/testkit/pagehost.h"
-#include "tests/gui/print/testkit/modal.h"
+#include "tests/support/pages/pagehost.h"
+#include "tests/support/print/modal.h"
 
 #include <QDir>
 

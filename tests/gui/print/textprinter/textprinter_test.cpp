@@ -5,7 +5,7 @@
 
 #include "link/appstate.h"
 #include "print/printerchoice.h"
-#include "tests/gui/print/testkit/pdftext.h"
+#include "tests/support/print/pdftext.h"
 #include "tests/support/common/boxrecorder.h"
 
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "print/filechoice.h"
 #include "print/previewdlg.h"
 #include "print/printwaitdlg.h"
-#include "tests/gui/print/testkit/modal.h"
-#include "tests/gui/print/testkit/pdftext.h"
-#include "tests/gui/print/testkit/sheets.h"
+#include "tests/support/print/modal.h"
+#include "tests/support/print/pdftext.h"
+#include "tests/support/print/sheets.h"
 #include "tests/support/common/boxrecorder.h"
 
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "controls/xmldoc.h"
 
 #include "platform/text/text.h"
-#include "tests/unit/controls/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 namespace instsim::testing {
 

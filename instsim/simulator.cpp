@@ -1,4 +1,4 @@
-#include "tests/support/instsim/simulator.h"
+#include "instsim/simulator.h"
 
 #include <fcntl.h>
 #include <poll.h>

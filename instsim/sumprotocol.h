@@ -9,8 +9,8 @@
 #include <mutex>
 #include <span>
 
-#include "tests/support/instsim/protocol.h"
-#include "tests/support/instsim/simulator.h"
+#include "instsim/protocol.h"
+#include "instsim/simulator.h"
 
 namespace instsim {
 

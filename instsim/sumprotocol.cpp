@@ -1,4 +1,4 @@
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/sumprotocol.h"
 
 #include <algorithm>
 #include <bit>

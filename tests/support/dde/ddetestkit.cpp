@@ -1,4 +1,4 @@
-#include "tests/e2e/dde/ddetestkit.h"
+#include "tests/support/dde/ddetestkit.h"
 
 #include "app/ddedatadlg.h"
 #include "link/appstate.h"

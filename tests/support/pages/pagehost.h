@@ -13,8 +13,8 @@
 #include "platform/window/msgwindow.h"
 #include "tests/support/common/boxrecorder.h"
 #include "tests/support/common/waitfor.h"
-#include "tests/support/instsim/simulator.h"
-#include "tests/support/instsim/sumprotocol.h"
+#include "instsim/simulator.h"
+#include "instsim/sumprotocol.h"
 
 #include <QAbstractButton>
 #include <QApplication>

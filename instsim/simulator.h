@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/instsim/protocol.h"
+#include "instsim/protocol.h"
 
 namespace instsim {
 

@@ -1,4 +1,4 @@
-#include "tests/unit/support/instsim/host.h"
+#include "tests/unit/instsim/host.h"
 
 namespace instsim::testing {
 namespace {
