@@ -25,6 +25,8 @@ Hsz g_hszTopic;
 
 MH_IMPLEMENT_DYNCREATE(CDdeDataDlg)
 
+void RegisterDdeWindow() { CDdeDataDlg::Class(); }
+
 namespace {
 
 const QString kService = QStringLiteral("tk");

@@ -87,3 +87,7 @@ extern plat::dde::Hsz g_hszItem[CDdeDataDlg::kItems];
 extern plat::dde::Instance g_ddeInst;
 extern plat::dde::Hsz g_hszService;
 extern plat::dde::Hsz g_hszTopic;
+
+// Registers the DDE window by its runtime class name, under which the main
+// window creates it. Safe to call more than once.
+void RegisterDdeWindow();

@@ -48,7 +48,7 @@ CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent), m_led(this) {
   }
   connect(this, &QStatusBar::messageChanged, this, [this] { update(GetItemRect(0)); });
 
-  plat::dlg::SetCtrlId(&m_led, kLedId);
+  plat::dlg::SetCtrlId(&m_led, IDC_LINK_LED);
   m_led.setGeometry(QRect(QPoint(330, 3), QPoint(350, 15) - QPoint(1, 1)));
   m_led.show();
   connect(&m_led, &CStatusLed::clicked, this,

@@ -19,7 +19,6 @@ class CStatusBarEx : public QStatusBar {
   static constexpr int PANE_INFO = 2;
   static constexpr int kIndicatorState = 61204;
   static constexpr int kIndicatorInfo = 61205;
-  static constexpr int kLedId = 1114;
 
   explicit CStatusBarEx(QWidget* parent = nullptr);
 

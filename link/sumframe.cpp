@@ -29,20 +29,20 @@ std::array<std::uint8_t, 8> BuildWrite(int addr, int cmd, const std::uint8_t dat
   return f;
 }
 
-void SendRequest(int addr, int cmd, int replyLen) {
+bool SendRequest(int addr, int cmd, int replyLen) {
   const auto f = BuildRequest(addr, cmd);
   g_appState.m_strTxHex = plat::text::HexText(f);
   g_commPort.m_nExpectLen = replyLen;
-  g_commPort.SendAndWait(f.data(), static_cast<unsigned>(f.size()));
+  return g_commPort.SendAndWait(f.data(), static_cast<unsigned>(f.size())) != 0;
 }
 
-void SendCommand(int addr, int cmd) { SendRequest(addr, cmd, 4); }
+bool SendCommand(int addr, int cmd) { return SendRequest(addr, cmd, 4); }
 
-void SendWrite(int addr, int cmd, const std::uint8_t data[4]) {
+bool SendWrite(int addr, int cmd, const std::uint8_t data[4]) {
   const auto f = BuildWrite(addr, cmd, data);
   g_appState.m_strTxHex = plat::text::HexText(f, plat::text::LastBlank::kDrop);
   g_commPort.m_nExpectLen = 4;
-  g_commPort.SendAndWait(f.data(), static_cast<unsigned>(f.size()));
+  return g_commPort.SendAndWait(f.data(), static_cast<unsigned>(f.size())) != 0;
 }
 
 bool IsReplyAccepted(const std::uint8_t* reply, std::size_t count, std::size_t expected) {

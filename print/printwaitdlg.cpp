@@ -12,13 +12,13 @@ namespace {
 constexpr int kIdtShowPreview = 1;
 constexpr int kShowPreviewDelayMs = 50;
 
-void ReportNotReady(QWidget* parent) {
+}  // namespace
+
+void CPrintWaitDlg::ReportNotReady(QWidget* parent) {
   const bool english = g_appState.m_bEnglish != 0;
   plat::win::MessageBox(parent,
                         english ? QStringLiteral("Print data not ready!") : QStringLiteral("打印数据准备失败！"));
 }
-
-}  // namespace
 
 CPrintWaitDlg::CPrintWaitDlg(QWidget* parent) : Dialog(IDD, parent) {}
 

@@ -26,6 +26,8 @@ class CPrintWaitDlg : public plat::dlg::Dialog {
   // Saves sheet as "tk" and runs the print path. A failed save is reported
   // ("打印数据准备失败！") and an older "tk" is never previewed; false then.
   static bool PrintSheet(TSpread& sheet, QWidget* parent = nullptr);
+  // "打印数据准备失败！": what the operator is told when a printout cannot be prepared.
+  static void ReportNotReady(QWidget* parent);
 
   // The grid "tk" is loaded into; the preview shows, prints and exports it.
   TSpread& Spread() { return m_spread; }

@@ -65,7 +65,10 @@ void BM_RequestReply(benchmark::State& state) {
   const double cpuStart = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    SendRequest(kMeter, command, replyLen);
+    if (!SendRequest(kMeter, command, replyLen)) {
+      state.SkipWithError("the port closed");
+      break;
+    }
     QCoreApplication::processEvents();
     const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
     if (!IsReplyAccepted(g_appState.m_rxBuf, n, static_cast<std::size_t>(replyLen))) ++rejected;

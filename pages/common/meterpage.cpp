@@ -26,7 +26,8 @@ long Atol(const QString& text) {
 
 }  // namespace
 
-CMeterPage::CMeterPage() : m_nAddr(g_appState.m_nAddress), m_nStep(-1) {}
+CMeterPage::CMeterPage(CFrameRules& rules, const std::vector<int>& items)
+    : m_nAddr(g_appState.m_nAddress), m_nStep(-1), m_rules(rules), m_items(items) {}
 
 CMeterPage::~CMeterPage() {
   // A page ended while its request waits leaves no port open behind it.
@@ -55,8 +56,8 @@ bool CMeterPage::ReopenPort() {
   g_commPort.m_hNotifyWnd = GetSafeHwnd();
   if (g_commPort.m_bOpened) g_commPort.Close();
   const long baud = Atol(g_commPort.m_strBaud);
-  g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)), 0);
-  return g_commPort.m_bOpened;
+  return g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)), 0) &&
+         g_commPort.m_bOpened;
 }
 
 void CMeterPage::ClosePort() {
@@ -109,6 +110,24 @@ void CMeterPage::OnDeltaposAddrSpin(plat::dlg::Notification& n) {
   g_appState.m_nAddress = std::clamp(m_nAddr + n.delta, 0, 255);
 }
 
+// --- items
+
+int CMeterPage::ItemIndex(int checkId) const {
+  for (int i = 0; i < ItemCount(); ++i)
+    if (ItemBox(i) == checkId) return i;
+  return -1;
+}
+
+bool CMeterPage::IsItemTicked(int index) const {
+  return index >= 0 && index < ItemCount() && IsDlgButtonChecked(ItemBox(index)) != 0;
+}
+
+int CMeterPage::NextTickedItem(int after) const {
+  for (int i = after < 0 ? 0 : after + 1; i < ItemCount(); ++i)
+    if (IsItemTicked(i)) return i;
+  return kNoStep;
+}
+
 // --- the sequence
 
 void CMeterPage::SendStep(int step) {
@@ -117,7 +136,12 @@ void CMeterPage::SendStep(int step) {
   m_bInFlight = true;
   g_commPort.m_hNotifyWnd = GetSafeHwnd();
   g_commPort.m_nWaitMs = info.waitMs;
-  SendFrame(step, m_nCurAddr);
+  if (!SendFrame(step, m_nCurAddr)) {
+    // Nothing went out, so nothing can come back: no wait for it.
+    m_bInFlight = false;
+    EndSequence(true);
+    return;
+  }
   // Armed only now: a reply that never comes is reported after about twice the wait.
   SetTimer(IDT_REPLY_TIMEOUT, info.waitMs);
 }
@@ -142,7 +166,7 @@ void CMeterPage::OnReplyReady() {
   const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
   g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
   const StepInfo info = Step(m_nStep);
-  if (IsReplyGood(g_appState.m_rxBuf, n, static_cast<std::size_t>(info.replyLen))) {
+  if (IsReplyGood(std::span<const std::uint8_t>(g_appState.m_rxBuf, n), static_cast<std::size_t>(info.replyLen))) {
     Decode(m_nStep);
   } else {
     ReportRejected(m_nStep);
@@ -157,12 +181,14 @@ void CMeterPage::OnReplyTimeout() {
   m_bTimedOut = true;
   // When another page has taken the port meanwhile, its bytes stay where they are.
   const bool owner = OwnsPort();
-  const unsigned queued = owner ? g_commPort.BytesWaiting() : 0;
-  if (queued > 0) {
-    const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
-    g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
+  Silence silence;
+  if (owner && g_commPort.BytesWaiting() > 0) {
+    silence.queued = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
+    const std::span<const std::uint8_t> bytes(g_appState.m_rxBuf, silence.queued);
+    g_appState.m_strRxHex = plat::text::HexText(bytes);
+    silence.refusalCode = m_rules.RefusalCode(bytes);
   }
-  ReportTimedOut(m_nStep, queued > 0);
+  ReportTimedOut(m_nStep, silence);
   OnStepFailed(m_nStep);
   AfterTimeOut();
   if (!owner) {
@@ -178,11 +204,7 @@ void CMeterPage::Continue(bool afterReply) {
     EndSequence(false);
     return;
   }
-  if (afterReply && ReopenBeforeEachStep() && !ReopenPort()) {
-    EndSequence(true);
-    return;
-  }
-  if (!g_commPort.m_bOpened) {
+  if ((afterReply && ReopenBeforeEachStep() && !ReopenPort()) || !g_commPort.m_bOpened) {
     EndSequence(true);
     return;
   }

@@ -1,17 +1,19 @@
 #pragma once
 // What every meter page shares whatever its wire protocol: the address edit
-// and its spin, the title, the status texts and the link LED, the port, and
-// the request sequence of one address. A sequence is a chain of steps, one
-// request in flight at a time: the page names its steps, sends each step's
-// frame and decodes its reply; the base waits, takes the reply notice or the
-// reply time-out, moves to the next step and tells the page how the address
-// went.
+// and its spin, the title, the status texts and the link LED, the port, the
+// page's items (check boxes in sending order), and the request sequence of
+// one address. A sequence is a chain of steps, one request in flight at a
+// time: the page names its steps, sends each step's frame through its
+// protocol's rules and decodes its reply; the base waits, judges the reply
+// with the rules, takes the reply notice or the reply time-out, moves to the
+// next step and tells the page how the address went.
 //
 // Everything runs on the GUI thread. The send routine blocks for at most the
 // reply wait; the reply notice is a posted timer message handled afterwards.
 
 #include "controls/bannerlabel.h"
 #include "controls/editex.h"
+#include "link/framerules.h"
 #include "platform/dialog/dialog.h"
 
 #include <QString>
@@ -19,6 +21,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 class CMeterPage : public plat::dlg::Dialog {
   Q_OBJECT
@@ -30,7 +35,6 @@ class CMeterPage : public plat::dlg::Dialog {
   static constexpr int IDC_ADDR_CAPTION = 1015;
   static constexpr int IDC_TITLE = 1022;
 
-  CMeterPage();
   ~CMeterPage() override;
 
   int m_nAddr;         // the address edit, 0 to 255
@@ -48,6 +52,11 @@ class CMeterPage : public plat::dlg::Dialog {
  protected:
   static constexpr int kNoStep = INT_MIN;
 
+  // rules: the page's protocol; it must outlive the page base (pages keep
+  // their rules as a member and hand it over here). items: the check boxes
+  // of the page's items in sending order.
+  CMeterPage(CFrameRules& rules, const std::vector<int>& items);
+
   struct StepInfo {
     QString name;  // the item as the status texts name it
     int replyLen = 0;
@@ -57,14 +66,24 @@ class CMeterPage : public plat::dlg::Dialog {
   // How an address's sequence ended.
   struct Outcome {
     bool timedOut = false;  // some step had no complete reply
-    bool portLost = false;  // the port could not be reopened before a step
+    bool portLost = false;  // the port could not be reopened before a step, or a frame not written
+  };
+
+  // What was queued when a step's wait ran out.
+  struct Silence {
+    unsigned queued = 0;             // bytes that came; 0 is a plain time-out
+    std::optional<int> refusalCode;  // the protocol's refusal, when the bytes are one
   };
 
   // --- the page's steps and protocol
   virtual int NextStep(int after) const = 0;  // kNoStep after the last
   virtual StepInfo Step(int step) const = 0;
-  virtual void SendFrame(int step, int addr) = 0;
-  virtual bool IsReplyGood(const std::uint8_t* reply, std::size_t count, std::size_t expected) const = 0;
+  // Sends the step's frame through the rules; false when nothing was sent.
+  [[nodiscard]] virtual bool SendFrame(int step, int addr) = 0;
+  // The rules' check; a page whose reply needs more overrides it.
+  [[nodiscard]] virtual bool IsReplyGood(std::span<const std::uint8_t> reply, std::size_t expected) const {
+    return m_rules.IsReplyGood(reply, expected);
+  }
   virtual void Decode(int step) = 0;
   // A rejected or missing reply; pages that reset the step's labels do it here.
   virtual void OnStepFailed(int step) { (void)step; }
@@ -72,13 +91,23 @@ class CMeterPage : public plat::dlg::Dialog {
   // after a reply (never after a time-out).
   virtual bool ReopenBeforeEachStep() const { return false; }
   virtual void ReportRejected(int step) = 0;
-  virtual void ReportTimedOut(int step, bool someBytes) = 0;
+  virtual void ReportTimedOut(int step, const Silence& silence) = 0;
   // After a time-out has been reported, before the next step.
   virtual void AfterTimeOut() {}
   virtual void OnSequenceEnd(const Outcome& outcome) = 0;
 
+  // --- the page's items
+  int ItemCount() const { return static_cast<int>(m_items.size()); }
+  int ItemBox(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+  // The index of a check box among the items, or -1.
+  int ItemIndex(int checkId) const;
+  bool IsItemTicked(int index) const;
+  // The first ticked item after `after` (-1: from the first), or kNoStep.
+  int NextTickedItem(int after) const;
+
   // --- the sequence
-  // Sends the step's frame to m_nCurAddr and arms the reply wait.
+  // Sends the step's frame to m_nCurAddr and arms the reply wait; when the
+  // frame cannot be written the sequence ends at once as a lost port.
   void SendStep(int step);
   void OnTimer(int id) override;
   // Timer ids other than the reply notice and the reply wait.
@@ -97,12 +126,14 @@ class CMeterPage : public plat::dlg::Dialog {
   static void Report(const QString& pane, const QString& tip);
   static void TellMainWindow(int command);
   // Closes the port when open and opens it at the chosen port and baud rate.
-  bool ReopenPort();
+  [[nodiscard]] bool ReopenPort();
   // Closes the port unless another page has taken it meanwhile.
   void ClosePort();
   bool OwnsPort() const;
   void StyleTitle(int size);
   void StyleAddressEdit();
+
+  CFrameRules& m_rules;
 
  private:
   void OnReplyReady();
@@ -110,6 +141,7 @@ class CMeterPage : public plat::dlg::Dialog {
   void Continue(bool afterReply);
   void EndSequence(bool portLost);
 
+  const std::vector<int>& m_items;
   bool m_bInFlight = false;
   bool m_bTimedOut = false;
 };

@@ -1,6 +1,7 @@
 #include "pages/common/pollpage.h"
 
 #include "link/appstate.h"
+#include "pages/common/pagetexts.h"
 #include "link/commport.h"
 #include "link/ids.h"
 #include "platform/window/msgbox.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
@@ -25,9 +27,15 @@ QString LocalTime(const char* format) {
   return QString::fromLatin1(text);
 }
 
+// A cycle whose port cannot be opened tries again at its delay, but never
+// more often than this: a delay of 0 would otherwise spin on the failing open.
+constexpr int kReopenRetryMinMs = 100;
+
 }  // namespace
 
-CPollPage::CPollPage(const Layout& layout) : m_layout(layout) { m_strAddrCaption = LangText("地址:", "Addr:"); }
+CPollPage::CPollPage(const Layout& layout, CFrameRules& rules) : CMeterPage(rules, layout.items), m_layout(layout) {
+  m_strAddrCaption = Text(pagetext::kAddrCaption);
+}
 
 CPollPage::~CPollPage() = default;
 
@@ -73,13 +81,13 @@ bool CPollPage::OnInitDialog() {
   CMeterPage::OnInitDialog();
   for (auto& label : m_lblValues) label->SetTextColor(0xFF0000).SetFontSize(18).SetFontBold(true);
   for (auto& label : m_lblCaptions) label->SetFontSize(18);
-  m_nStep = kBasicStep;
+  m_nStep = m_layout.basicStep ? kBasicStep : 0;
   // The template decides which items are polled by default: those it names.
   for (int id : m_layout.items)
     if (!GetDlgItemText(id).isEmpty()) CheckDlgButton(id, 1);
 
   SetLinkState(LED_BUSY);
-  m_lblTitle.setText(g_appState.m_strModelTitle + LangText("数据召测", " call data"));
+  m_lblTitle.setText(Text(pagetext::kPollTitle, {g_appState.m_strModelTitle}));
   SetDlgItemText(IDC_MODEL_GROUP, g_appState.m_strModelTitle);
   StyleTitle(m_layout.titleSize);
   StyleAddressEdit();
@@ -92,24 +100,13 @@ void CPollPage::OnCycleCheck() {
     CheckDlgButton(IDC_CYCLE, m_bCycle ? 1 : 0);
     return;
   }
-  m_strAddrCaption = m_bCycle ? LangText("最大地址:", "Max Addr:") : LangText("地址:", "Addr:");
+  m_strAddrCaption = Text(m_bCycle ? pagetext::kMaxAddrCaption : pagetext::kAddrCaption);
   for (int id : {IDC_DELAY_SPIN, IDC_DELAY_CAPTION, IDC_DELAY, IDC_START_SPIN, m_layout.startCaption, IDC_START})
     ShowDlgItem(id, m_bCycle);
   UpdateData(false);
 }
 
 void CPollPage::OnDeltaposSpin(plat::dlg::Notification& n) { n.result = UpdateData(true) ? 0 : 1; }
-
-int CPollPage::ItemIndex(int checkId) const {
-  for (std::size_t i = 0; i < m_layout.items.size(); ++i)
-    if (m_layout.items[i] == checkId) return static_cast<int>(i);
-  return -1;
-}
-
-bool CPollPage::IsItemTicked(int index) const {
-  return index >= 0 && index < static_cast<int>(m_layout.items.size()) &&
-         IsDlgButtonChecked(m_layout.items[static_cast<std::size_t>(index)]) != 0;
-}
 
 void CPollPage::Show(int label, int column, const QString& text) {
   SetDlgItemText(label, text);
@@ -129,7 +126,7 @@ void CPollPage::OnOK() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
   if (m_bCycle && m_nStartAddr > m_nAddr) {
-    plat::win::MessageBox(this, LangText("起始地址必须小于最大地址！", "invalid Address!"));
+    plat::win::MessageBox(this, Text(pagetext::kStartAboveLast));
     return;
   }
 
@@ -139,14 +136,14 @@ void CPollPage::OnOK() {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
     EnableDlgItem(IDC_CYCLE, true);
-    plat::win::MessageBox(this, LangText("打开端口错误！", "IO error!"));
+    plat::win::MessageBox(this, Text(pagetext::kPortError));
     return;
   }
 
   PutCaptions();
   if (m_bCycle) {
     m_nCurAddr = m_nStartAddr;
-    SetDlgItemText(plat::dlg::kIdOk, LangText("停止", "Stop"));
+    SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kStop));
     m_run = Run::kCycle;
     g_appState.m_bCommunicating = true;
     TellMainWindow(ID_CYCLE_CHANGED);
@@ -155,17 +152,15 @@ void CPollPage::OnOK() {
     m_nCurAddr = m_nAddr;
     EnableDlgItem(plat::dlg::kIdOk, false);
     m_run = Run::kSingle;
-    if (g_appState.m_nDdeRow <= 1) {
-      TakeHeader();
-      HandToDde(true);
-    }
+    // Only the DDE window takes this header: a single poll writes no record file.
+    if (g_appState.m_nDdeRow <= 1) (void)PublishRecord(Line::kHeader);
   }
   StartSequence();
 }
 
 void CPollPage::Stop() {
   KillTimer(IDT_CYCLE_DELAY);
-  SetDlgItemText(plat::dlg::kIdOk, LangText("召测", "Call"));
+  SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kCall));
   g_appState.m_bCommunicating = false;
   TellMainWindow(ID_CYCLE_CHANGED);
   if (IsRequestInFlight()) {
@@ -189,7 +184,18 @@ void CPollPage::GoIdle() {
 void CPollPage::StartSequence() {
   // A row carries only what this address answered.
   for (QString& s : m_strRow) s.clear();
-  SendStep(kBasicStep);
+  const int first = m_layout.basicStep ? kBasicStep : NextTickedItem(-1);
+  if (first == kNoStep) {
+    // Nothing ticked: nothing to ask this time. A cycle looks again after its
+    // delay, so ticking an item lets it go on.
+    ClosePort();
+    if (m_run == Run::kCycle)
+      SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));
+    else
+      GoIdle();
+    return;
+  }
+  SendStep(first);
 }
 
 void CPollPage::OnOtherTimer(int id) {
@@ -205,9 +211,11 @@ void CPollPage::OnCycleDelay() {
   g_commPort.m_strError.clear();
   SetLinkState(LED_BUSY);
   if (!ReopenPort()) {
-    // The cycle waits for Stop; the operator sees why.
+    // The line may come back (a cable, an adapter): try again at the next
+    // delay, and go on by itself when it does. Stop ends the cycle as ever.
     SetLinkState(LED_ERROR);
-    Report(LangText("打开端口错误！", "IO error!"));
+    Report(Text(pagetext::kPortError));
+    SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));
     return;
   }
   if (++m_nCurAddr > m_nAddr) m_nCurAddr = m_nStartAddr;
@@ -217,49 +225,39 @@ void CPollPage::OnCycleDelay() {
 // --- the sequence of one address
 
 int CPollPage::NextStep(int after) const {
-  const int items = static_cast<int>(m_layout.items.size());
-  for (int i = after == kBasicStep ? 0 : after + 1; i < items; ++i)
-    if (IsItemTicked(i)) return i;
-  return kNoStep;
+  // The basic step is -1, so the items after it start at the first.
+  return NextTickedItem(after);
 }
 
 void CPollPage::ReportRejected(int step) {
-  const QString addr = QString::number(m_nCurAddr);
-  const QString item = Step(step).name;
-  Report(English()
-             ? QStringLiteral("Info:call ") + addr + QStringLiteral("--") + item + QStringLiteral("CRC error!")
-             : QStringLiteral("信息: 召测") + addr + QStringLiteral("号表--") + item + QStringLiteral("CRC校验错！"));
+  Report(Text(pagetext::kCallRejected, {QString::number(m_nCurAddr), Step(step).name}));
 }
 
-void CPollPage::ReportTimedOut(int step, bool someBytes) {
-  const QString addr = QString::number(m_nCurAddr);
-  const QString item = Step(step).name;
-  if (English())
-    Report(QStringLiteral("Info:call ") + addr +
-           (someBytes ? QStringLiteral(":respond error!") : QStringLiteral(":Timeout!")));
-  else
-    Report(QStringLiteral("信息: 召测") + addr + QStringLiteral("号表--") + item +
-           (someBytes ? QStringLiteral("响应错误！") : QStringLiteral("通讯超时！")));
+void CPollPage::ReportTimedOut(int step, const Silence& silence) {
+  Report(Text(silence.queued > 0 ? pagetext::kCallWrongReply : pagetext::kCallTimeout,
+              {QString::number(m_nCurAddr), Step(step).name}));
 }
 
 void CPollPage::AfterTimeOut() { UpdateData(false); }
 
 void CPollPage::OnSequenceEnd(const Outcome& outcome) {
-  m_nStep = kBasicStep;
-  // An address with a step that went unanswered has failed: no summary, no
-  // row, and the LED stays red.
-  if (!outcome.timedOut) {
-    const QString addr = QString::number(m_nCurAddr);
+  m_nStep = m_layout.basicStep ? kBasicStep : 0;
+  const QString addr = QString::number(m_nCurAddr);
+  if (outcome.portLost) {
+    // Some item was never asked: the address has failed like a silent one.
+    SetLinkState(LED_ERROR);
+    Report(Text(pagetext::kPortError));
+  } else if (!outcome.timedOut) {
+    // An address with a step that went unanswered has failed: no summary, no
+    // row, and the LED stays red.
     SetLinkState(LED_OK);
     if (!g_commPort.m_strError.isEmpty()) {
-      Report(English() ? QStringLiteral("Info:call ") + addr + QStringLiteral(":CRC error!")
-                       : QStringLiteral("信息: 召测") + addr + QStringLiteral("号表：") + g_commPort.m_strError +
-                             QStringLiteral("CRC校验错!"));
+      Report(Text(pagetext::kCallFailedItems, {addr, g_commPort.m_strError}));
       SetLinkState(LED_ERROR);
     } else {
-      Report(English() ? QStringLiteral("Info:call ") + addr + QStringLiteral(":success!")
-                       : QStringLiteral("信息: 召测") + addr + QStringLiteral("号表：成功!"));
-      WriteRecordRow();
+      const QString summary = Text(pagetext::kCallSuccess, {addr});
+      Report(summary);
+      WriteRecordRow(summary);
     }
   }
   ClosePort();
@@ -273,22 +271,32 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
 
 void CPollPage::PutCaptions() {
   m_strRow.assign(m_layout.columns.size(), QString());
-  for (std::size_t i = 0; i < m_layout.columns.size(); ++i)
-    m_strRow[i] = LangText(m_layout.columns[i].chinese, m_layout.columns[i].english);
+  for (std::size_t i = 0; i < m_layout.columns.size(); ++i) m_strRow[i] = Text(m_layout.columns[i]);
   // The first value columns take the captions as the template shows them.
   for (std::size_t k = 0; k < m_layout.captions.size() && 2 + k < m_strRow.size(); ++k)
     if (GetDlgItem(m_layout.captions[k])) m_strRow[2 + k] = GetDlgItemText(m_layout.captions[k]);
 }
 
-QString CPollPage::TakeHeader() {
+bool CPollPage::PublishRecord(Line line) {
   for (QString& s : g_appState.m_strRecord) s.clear();
-  QString header;
+  QString text;
   for (std::size_t i = 0; i < m_strRow.size(); ++i) {
-    header += m_strRow[i] + u',';
+    text += m_strRow[i] + u',';
     if (i < static_cast<std::size_t>(CAppState::kRecordFields)) g_appState.m_strRecord[i] = m_strRow[i];
     m_strRow[i].clear();
   }
-  return header;
+  if (g_commPort.m_hDdeWnd) {
+    // The header is taken before the cycle's first request goes out; a row
+    // waits until the page's handler has returned.
+    if (line == Line::kHeader && !m_layout.postHeader)
+      plat::win::SendMessage(g_commPort.m_hDdeWnd, plat::win::kWmTimer, IDT_RECORD_READY);
+    else
+      plat::win::PostTimer(g_commPort.m_hDdeWnd, IDT_RECORD_READY);
+  }
+  // Only a running cycle records: a single poll and the last address after
+  // Stop go to the DDE window alone.
+  if (m_run != Run::kCycle || !g_appState.m_bRecord || !m_fileRecord.IsOpen()) return true;
+  return m_fileRecord.WriteLine(text);
 }
 
 void CPollPage::OpenRecordFile() {
@@ -301,48 +309,39 @@ void CPollPage::OpenRecordFile() {
     const QString path =
         CRecordFile::PathFor(g_appState.m_szAppDir, g_appState.m_strModelTitle, QDateTime::currentDateTime());
     g_appState.m_strRecordFile = path;
-    if (!m_fileRecord.Open(path))
-      Report(English() ? QStringLiteral("Info: cannot open the record file ") + path
-                       : QStringLiteral("信息: 记录文件无法打开 ") + path);
+    if (!m_fileRecord.Open(path)) Report(Text(pagetext::kRecordCannotOpen, {path}));
   }
-  const QString header = TakeHeader();
-  HandToDde(true);
-  if (g_appState.m_bRecord && m_fileRecord.IsOpen()) m_fileRecord.WriteLine(header);
+  if (!PublishRecord(Line::kHeader)) Report(Text(pagetext::kRecordWriteFailed));
 }
 
-void CPollPage::WriteRecordRow() {
-  for (QString& s : g_appState.m_strRecord) s.clear();
+void CPollPage::WriteRecordRow(const QString& summary) {
   if (m_strRow.size() < 2) m_strRow.resize(2);
   m_strRow[0] = LocalTime("%Y_%m_%d %H:%M:%S");
   m_strRow[1] = QString::number(m_nCurAddr);
-  QString line;
-  for (std::size_t i = 0; i < m_strRow.size(); ++i) {
-    line += m_strRow[i] + u',';
-    if (i < static_cast<std::size_t>(CAppState::kRecordFields)) g_appState.m_strRecord[i] = m_strRow[i];
-    m_strRow[i].clear();
-  }
-  HandToDde(false);
-  if (m_run == Run::kCycle && g_appState.m_bRecord && m_fileRecord.IsOpen()) m_fileRecord.WriteLine(line);
-}
-
-void CPollPage::HandToDde(bool send) {
-  if (!g_commPort.m_hDdeWnd) return;
-  if (send)
-    plat::win::SendMessage(g_commPort.m_hDdeWnd, plat::win::kWmTimer, IDT_RECORD_READY);
-  else
-    plat::win::PostTimer(g_commPort.m_hDdeWnd, IDT_RECORD_READY);
+  // The exchange went well whatever the disk says; the operator learns both.
+  if (!PublishRecord(Line::kRow)) Report(summary + QStringLiteral("  ") + Text(pagetext::kRecordWriteFailed));
 }
 
 // --- the report sheet
 
-void CPollPage::FillReport() {
-  m_report.SheetLoadFile(g_appState.m_szAppDir + QStringLiteral("/99.mod"));
-  m_report.SheetAddCellSpan(4, 1, 5, 1);
-  m_report.SheetSetData(4, 1, QStringLiteral("  ") + m_lblTitle.text());
-  FillReportCells();
+bool CPollPage::FillReport() {
+  if (!m_report.SheetLoadFile(g_appState.m_szAppDir + QStringLiteral("/99.mod"))) return false;
+  if (!m_report.SheetAddCellSpan(4, 1, 5, 1) || !m_report.SheetSetData(4, 1, QStringLiteral("  ") + m_lblTitle.text()))
+    return false;
+  if (!FillReportCells()) return false;
   plat::sheet::PrintOptions o = m_report.SheetGetPrintOptions();
   o.range = plat::sheet::kPrintAll;
   m_report.SheetSetPrintOptions(o);
+  return true;
+}
+
+bool CPollPage::WriteReportCells(const std::vector<ReportCell>& cells) {
+  for (const ReportCell& c : cells) {
+    if (c.whenTicked != 0 && !IsDlgButtonChecked(c.whenTicked)) continue;
+    const QString text = c.control != 0 ? QString::fromUtf8(c.prefix) + GetDlgItemText(c.control) : Text(c.fixed);
+    if (!m_report.SheetSetData(c.col, c.row, text)) return false;
+  }
+  return true;
 }
 
 void CPollPage::OnSaveData() {
@@ -352,17 +351,16 @@ void CPollPage::OnSaveData() {
   call.filter = QString::fromUtf8(m_layout.saveFilter);
   call.overwritePrompt = true;
   const std::optional<QString> path = ChooseFile(call, this);
-  FillReport();
-  m_report.SheetSetMaxCols(8);
+  const bool filled = FillReport() && m_report.SheetSetMaxCols(8);
   if (!path) return;
-  if (m_report.SheetSaveFile(*path))
-    plat::win::MessageBox(this, LangText("保存数据成功！", "Save data,Success!"));
-  else
-    plat::win::MessageBox(this, LangText("保存数据失败！", "Save data failed!"));
+  const bool saved = filled && m_report.SheetSaveFile(*path);
+  plat::win::MessageBox(this, Text(saved ? pagetext::kSaveDone : pagetext::kSaveFailed));
 }
 
 void CPollPage::OnPrint() {
-  FillReport();
-  m_report.SheetSetMaxCols(8);
-  CPrintWaitDlg::PrintSheet(m_report, this);
+  if (!FillReport() || !m_report.SheetSetMaxCols(8)) {
+    CPrintWaitDlg::ReportNotReady(this);
+    return;
+  }
+  (void)CPrintWaitDlg::PrintSheet(m_report, this);  // it tells the operator when it fails
 }

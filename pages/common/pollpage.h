@@ -7,6 +7,7 @@
 // A page class states what is its own as data (labels, items, columns) and
 // small overrides (steps, decoding, report cells).
 
+#include "link/langtext.h"
 #include "pages/common/meterpage.h"
 #include "pages/common/recordfile.h"
 #include "print/tspread.h"
@@ -29,22 +30,34 @@ class CPollPage : public CMeterPage {
   static constexpr int ID_SAVE = 4;
   static constexpr int ID_PRINT = 1209;
 
-  struct Column {
-    const char* chinese;
-    const char* english;
+  // A cell of the report sheet: the text of a control (a value or caption
+  // label, or an item's check box), or a fixed text when control is 0.
+  struct ReportCell {
+    int col;
+    int row;
+    int control = 0;
+    LangPair fixed{"", ""};
+    const char* prefix = "";  // put in front of the control's text
+    int whenTicked = 0;       // the cell is written only while this check box is ticked
   };
+
   // What differs between poll pages as data.
   struct Layout {
     std::vector<int> values;    // value labels in order
     std::vector<int> captions;  // caption labels; their texts replace the captions of columns 2, 3, ...
-    std::vector<int> items;     // check boxes of the optional items in sending order
-    std::vector<Column> columns;
+    std::vector<int> items;     // check boxes of the items in sending order
+    std::vector<LangPair> columns;
+    std::vector<ReportCell> report;  // the page's cells below the title
     int titleSize = 28;
     int startCaption = IDC_START_CAPTION;
     const char* saveFilter = "tb7(*.tb7)|*.tb7||";
+    // A sequence begins with the page's basic request (kBasicStep) before the
+    // ticked items; without it, the first ticked item goes first.
+    bool basicStep = true;
+    // The header is posted to the DDE window, not handed over at once.
+    bool postHeader = false;
   };
 
-  explicit CPollPage(const Layout& layout);
   ~CPollPage() override;
 
   int m_nStartAddr = 0;
@@ -62,33 +75,42 @@ class CPollPage : public CMeterPage {
   void OnSaveData();
   void OnPrint();
   // Fills m_report from "99.mod": the title, the page's cells, print all.
-  virtual void FillReport();
+  // False when the template could not be read.
+  [[nodiscard]] virtual bool FillReport();
 
   bool IsCycling() const { return m_run == Run::kCycle; }
 
  protected:
   static constexpr int kBasicStep = -1;
 
+  CPollPage(const Layout& layout, CFrameRules& rules);
+
   bool OnInitDialog() override;
   void DoDataExchange(plat::dlg::DataExchange& dx) override;
   const plat::dlg::MessageMap& GetMessageMap() const override;
   void OnOK() override;
 
-  // The basic request first, then every ticked item in order.
+  // The basic request first (when the page has one), then every ticked item in order.
   int NextStep(int after) const override;
   void ReportRejected(int step) override;
-  void ReportTimedOut(int step, bool someBytes) override;
+  void ReportTimedOut(int step, const Silence& silence) override;
   void AfterTimeOut() override;
   void OnSequenceEnd(const Outcome& outcome) override;
   void OnOtherTimer(int id) override;
 
-  // The page's own cells of the report.
-  virtual void FillReportCells() = 0;
+  // The page's own cells of the report; by default those of its layout.
+  [[nodiscard]] virtual bool FillReportCells() { return WriteReportCells(m_layout.report); }
+  [[nodiscard]] bool WriteReportCells(const std::vector<ReportCell>& cells);
   // The text a label shows, stored in its column when there is one (>= 0).
   void Show(int label, int column, const QString& text);
   QString LabelText(int id) const { return GetDlgItemText(id); }
-  int ItemIndex(int checkId) const;
-  bool IsItemTicked(int index) const;
+
+  // One record line, the header or a data row, goes out: into the shared
+  // record for the DDE window, handed to it, and into the record file when
+  // this cycle records. m_strRow is emptied. False when the record file
+  // should have taken the line and did not (the operator has been told).
+  enum class Line { kHeader, kRow };
+  [[nodiscard]] bool PublishRecord(Line line);
 
   const Layout& m_layout;
 
@@ -100,11 +122,9 @@ class CPollPage : public CMeterPage {
   void StartSequence();
   void OnCycleDelay();
   void PutCaptions();
-  // Moves the captions into the shared record and builds the header line.
-  QString TakeHeader();
   void OpenRecordFile();
-  void WriteRecordRow();
-  void HandToDde(bool send);
+  // The row of a good address: time and address, then published.
+  void WriteRecordRow(const QString& summary);
 
   Run m_run = Run::kIdle;
 };

@@ -2,6 +2,9 @@
 
 #include "platform/text/text.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 QString CRecordFile::SafeFileName(const QString& title) {
@@ -21,7 +24,8 @@ QString CRecordFile::PathFor(const QString& dir, const QString& modelTitle, cons
 bool CRecordFile::Open(const QString& path) {
   Close();
   m_file.setFileName(path);
-  return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+  // Unbuffered: a line goes to the file in the one write below.
+  return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
 }
 
 void CRecordFile::Close() {
@@ -30,8 +34,20 @@ void CRecordFile::Close() {
 
 bool CRecordFile::WriteLine(const QString& text) {
   if (!m_file.isOpen()) return false;
+  const int fd = m_file.handle();
   const QByteArray bytes = plat::text::ToCp936(text) + "\r\n";
-  if (m_file.write(bytes) != bytes.size() || !m_file.flush()) return false;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) return false;
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  } while (n < 0 && errno == EINTR);
+  if (n != bytes.size()) {
+    // A disk that filled up (or a size limit) took part of the line: take it
+    // back, so the next line does not start in the middle of this one.
+    if (n > 0 && ::ftruncate(fd, end) != 0) return false;
+    return false;
+  }
   // Down to the disk, so that not even a power cut takes the row.
-  return ::fdatasync(m_file.handle()) == 0;
+  return ::fdatasync(fd) == 0;
 }

@@ -3,18 +3,12 @@
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
+#include "pages/common/pagetexts.h"
 #include "platform/window/msgbox.h"
 
 #include <QComboBox>
 
-namespace {
-
-constexpr int kReplyLen = 4;
-constexpr int kWaitMs = 1000;
-
-}  // namespace
-
-CSetPage::CSetPage(const Layout& layout) : m_layout(layout) {}
+CSetPage::CSetPage(const Layout& layout, CFrameRules& rules) : CMeterPage(rules, layout.items), m_layout(layout) {}
 
 CSetPage::~CSetPage() = default;
 
@@ -32,26 +26,17 @@ bool CSetPage::OnInitDialog() {
     if (auto* box = DlgItem<QComboBox>(id); box && box->count() > 0) box->setCurrentIndex(0);
   m_nStep = 0;
   SetDlgItemText(IDC_MODEL_GROUP, m_layout.groupShowsModelKey ? g_appState.m_strModel : g_appState.m_strModelTitle);
-  m_lblTitle.setText(g_appState.m_strModelTitle + LangText("参数设置", " parameter setup"));
+  m_lblTitle.setText(Text(pagetext::kSetTitle, {g_appState.m_strModelTitle}));
   SetLinkState(LED_BUSY);
   StyleTitle(m_layout.titleSize);
   StyleAddressEdit();
   return true;
 }
 
-bool CSetPage::IsItemTicked(int index) const {
-  return index >= 0 && index < static_cast<int>(m_layout.items.size()) &&
-         IsDlgButtonChecked(m_layout.items[static_cast<std::size_t>(index)]) != 0;
-}
-
-int CSetPage::NextStep(int after) const {
-  for (int i = after < 0 ? 0 : after + 1; i < static_cast<int>(m_layout.items.size()); ++i)
-    if (IsItemTicked(i)) return i;
-  return kNoStep;
-}
+int CSetPage::NextStep(int after) const { return NextTickedItem(after); }
 
 CMeterPage::StepInfo CSetPage::Step(int step) const {
-  return {GetDlgItemText(m_layout.items[static_cast<std::size_t>(step)]), kReplyLen, kWaitMs};
+  return {GetDlgItemText(ItemBox(step)), m_layout.replyLen, m_layout.waitMs};
 }
 
 void CSetPage::OnOK() {
@@ -65,7 +50,7 @@ void CSetPage::OnOK() {
   if (!ReopenPort()) {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
-    plat::win::MessageBox(this, LangText("打开端口错误！", "IO error!"));
+    plat::win::MessageBox(this, Text(pagetext::kPortError));
     return;
   }
   const int first = NextStep(-1);
@@ -77,45 +62,37 @@ void CSetPage::OnOK() {
   EnableDlgItem(plat::dlg::kIdOk, false);
 }
 
-void CSetPage::ReportSet(const QString& chineseTail, const QString& englishTail, const QString& chineseTip) {
+void CSetPage::ReportSet(const LangPair& pane, const QString& item, const LangPair* tip) {
   const QString addr = QString::number(m_nCurAddr);
-  if (English()) {
-    Report(QStringLiteral("Info: set ") + addr + englishTail, QStringLiteral("info: set ") + addr + englishTail);
-  } else {
-    const QString pane = QStringLiteral("信息: 设置") + addr + chineseTail;
-    Report(pane, chineseTip.isEmpty() ? pane : QStringLiteral("信息: 设置") + addr + chineseTip);
-  }
+  const QString paneText = Text(pane, {addr, item});
+  QString tipText = tip ? Text(*tip, {addr, item}) : paneText;
+  if (English() && !tip && tipText.startsWith(u'I')) tipText[0] = u'i';
+  Report(paneText, tipText);
 }
 
-void CSetPage::ReportRejected(int step) {
-  const QString item = Step(step).name;
-  ReportSet(QStringLiteral("号表--") + item + QStringLiteral(" CRC校验错！"),
-            QStringLiteral("--") + item + QStringLiteral(" CRC error!"));
-}
+void CSetPage::ReportRejected(int step) { ReportSet(pagetext::kSetRejected, Step(step).name); }
 
-void CSetPage::ReportTimedOut(int step, bool someBytes) {
-  const QString item = Step(step).name;
-  if (someBytes)
-    ReportSet(QStringLiteral("号表--") + item + QStringLiteral(" 响应错误!"),
-              QStringLiteral("--") + item + QStringLiteral(" response error!"),
-              QStringLiteral("号表--") + item + QStringLiteral("响应错误！"));
+void CSetPage::ReportTimedOut(int step, const Silence& silence) {
+  if (silence.queued > 0)
+    ReportSet(pagetext::kSetWrongReply, Step(step).name, &pagetext::kSetWrongReplyTip);
   else
-    ReportSet(QStringLiteral("号表--") + item + QStringLiteral(" 通讯超时！"),
-              QStringLiteral("--") + item + QStringLiteral(" timeout!"));
+    ReportSet(pagetext::kSetTimeout, Step(step).name);
 }
 
 void CSetPage::OnSequenceEnd(const Outcome& outcome) {
   m_nStep = 0;
-  // A write that went unanswered, or a port lost between items, ends the
-  // sequence without a summary: nothing may read as set that was not.
-  if (!outcome.timedOut && !outcome.portLost) {
+  if (outcome.portLost) {
+    // The items behind were never written: nothing may read as set.
+    SetLinkState(LED_ERROR);
+    Report(Text(pagetext::kPortError));
+  } else if (!outcome.timedOut) {
+    // A write that went unanswered ends the sequence without a summary.
     SetLinkState(LED_OK);
     if (!g_commPort.m_strError.isEmpty()) {
-      ReportSet(QStringLiteral("号表--") + g_commPort.m_strError + QStringLiteral(" CRC校验错！"),
-                QStringLiteral("--") + g_commPort.m_strError + QStringLiteral(" CRC error!"));
+      ReportSet(pagetext::kSetRejected, g_commPort.m_strError);
       SetLinkState(LED_ERROR);
     } else {
-      ReportSet(QStringLiteral("号表：成功!"), QStringLiteral("--success!"));
+      ReportSet(pagetext::kSetSuccess);
     }
   }
   ClosePort();

@@ -4,6 +4,7 @@
 // record file and no report sheet; the address, the LED and the status pane
 // are those of every meter page. m_nStep is the index of the item in flight.
 
+#include "link/langtext.h"
 #include "pages/common/meterpage.h"
 
 #include <vector>
@@ -14,14 +15,17 @@ class CSetPage : public CMeterPage {
   struct Layout {
     std::vector<int> items;   // check boxes in sending order
     std::vector<int> values;  // the value control of each item; combo boxes start at their first entry
+    int replyLen = 0;         // the protocol's answer to a write
+    int waitMs = 1000;
     int titleSize = 28;
     bool groupShowsModelKey = false;  // else the model title
   };
 
-  explicit CSetPage(const Layout& layout);
   ~CSetPage() override;
 
  protected:
+  CSetPage(const Layout& layout, CFrameRules& rules);
+
   bool OnInitDialog() override;
   const plat::dlg::MessageMap& GetMessageMap() const override;
   void OnOK() override;
@@ -34,15 +38,14 @@ class CSetPage : public CMeterPage {
   void Decode(int step) override { (void)step; }
   bool ReopenBeforeEachStep() const override { return true; }
   void ReportRejected(int step) override;
-  void ReportTimedOut(int step, bool someBytes) override;
+  void ReportTimedOut(int step, const Silence& silence) override;
   void OnSequenceEnd(const Outcome& outcome) override;
 
-  bool IsItemTicked(int index) const;
   int ValueId(int index) const { return m_layout.values[static_cast<std::size_t>(index)]; }
+  // A settings text about m_nCurAddr and item (or items) in the pane; the
+  // tip is tip when given, else the pane's text, in English with a small
+  // "info:" in front.
+  void ReportSet(const LangPair& pane, const QString& item = QString(), const LangPair* tip = nullptr);
 
   const Layout& m_layout;
-
- private:
-  // The pane and, for English, its tip differ in the case of their first word.
-  void ReportSet(const QString& chineseTail, const QString& englishTail, const QString& chineseTip = QString());
 };

@@ -1,7 +1,8 @@
 #include "pages/sum/tk63s.h"
 
 #include "link/appstate.h"
-#include "link/sumframe.h"
+#include "pages/sum/sumids.h"
+#include "pages/sum/sumtexts.h"
 #include "platform/window/msgbox.h"
 
 #include <QComboBox>
@@ -11,24 +12,27 @@
 
 MH_IMPLEMENT_DYNCREATE(tk63s)
 
+using namespace sumid;
+
 namespace {
 
 enum Item { kPt, kCt, kEnergy };
 
-constexpr int kCmdRatio = 0x3A;   // + item: PT 0x3A, CT 0x3B
-constexpr int kCmdEnergy = 0x40;  // + selection: stop, start, reset
 
 const CSetPage::Layout& PageLayout() {
   static const CSetPage::Layout layout{
-      .items = {tk63s::IDC_PT_ITEM, tk63s::IDC_CT_ITEM, tk63s::IDC_ENERGY_ITEM},
-      .values = {tk63s::IDC_PT_VALUE, tk63s::IDC_CT_VALUE, tk63s::IDC_ENERGY_VALUE},
+      .items = {IDC_PT_ITEM, IDC_CT_ITEM, IDC_ENERGY_ITEM},
+      .values = {IDC_PT_VALUE, IDC_CT_VALUE, IDC_ENERGY_VALUE},
+      .replyLen = sumcmd::kAckLen,
+      .waitMs = sumcmd::kAckWaitMs,
   };
   return layout;
 }
 
 }  // namespace
 
-tk63s::tk63s() : CSetPage(PageLayout()) {}
+// m_frames is only bound here; the base uses it once the page exists.
+tk63s::tk63s() : CSetPage(PageLayout(), m_frames) {}
 
 tk63s::~tk63s() = default;
 
@@ -66,7 +70,7 @@ bool tk63s::CheckValues() {
     if (!IsItemTicked(item)) continue;
     const std::optional<float> ratio = ParseRatio(GetDlgItemText(ValueId(item)));
     if (!ratio) {
-      plat::win::MessageBox(this, LangText("变比数值无效！", "Invalid ratio!"));
+      plat::win::MessageBox(this, Text(sumtext::kInvalidRatio));
       return false;
     }
     m_fRatio[item] = *ratio;
@@ -74,16 +78,12 @@ bool tk63s::CheckValues() {
   return true;
 }
 
-void tk63s::SendFrame(int step, int addr) {
+bool tk63s::SendFrame(int step, int addr) {
   if (step == kPt || step == kCt) {
     g_appState.PutFloatLE(m_fRatio[step]);
-    SendWrite(addr, kCmdRatio + step, g_appState.m_outBytes);
-    return;
+    return m_frames.Write(addr, step == kPt ? sumcmd::kWritePtRatio : sumcmd::kWriteCtRatio, g_appState.m_outBytes);
   }
   const auto* box = DlgItem<QComboBox>(IDC_ENERGY_VALUE);
-  SendCommand(addr, kCmdEnergy + std::max(0, box ? box->currentIndex() : 0));
-}
-
-bool tk63s::IsReplyGood(const std::uint8_t* reply, std::size_t count, std::size_t expected) const {
-  return IsReplyAccepted(reply, count, expected);
+  // Stop, start and reset follow each other, as the list does.
+  return m_frames.Command(addr, sumcmd::kEnergyStop + std::clamp(box ? box->currentIndex() : 0, 0, 2));
 }

@@ -3,6 +3,7 @@
 // PT ratio, the CT ratio and an energy command (stop, start, reset) to the
 // meter at one address, each ticked item in that order.
 
+#include "link/sumframe.h"
 #include "pages/common/setpage.h"
 #include "platform/dialog/runtimeclass.h"
 
@@ -13,13 +14,6 @@ class tk63s : public CSetPage {
   MH_DECLARE_DYNCREATE(tk63s)
 
  public:
-  static constexpr int IDC_PT_ITEM = 1026;
-  static constexpr int IDC_CT_ITEM = 1056;
-  static constexpr int IDC_ENERGY_ITEM = 1057;
-  static constexpr int IDC_PT_VALUE = 1003;
-  static constexpr int IDC_CT_VALUE = 1004;
-  static constexpr int IDC_ENERGY_VALUE = 1005;
-
   tk63s();
   ~tk63s() override;
 
@@ -30,9 +24,9 @@ class tk63s : public CSetPage {
  protected:
   bool OnInitDialog() override;
   bool CheckValues() override;
-  void SendFrame(int step, int addr) override;
-  bool IsReplyGood(const std::uint8_t* reply, std::size_t count, std::size_t expected) const override;
+  bool SendFrame(int step, int addr) override;
 
  private:
+  CSumRules m_frames;
   float m_fRatio[2] = {1.0f, 1.0f};  // PT and CT as checked at Set
 };

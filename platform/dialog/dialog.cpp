@@ -105,20 +105,10 @@ void Dialog::EndDialog(int result) {
 
 bool Dialog::DestroyWindow() {
   if (!created_) return false;
-  for (int id : std::set<int>(timers_)) KillTimer(id);
+  KillAllTimers();
   hide();
   created_ = false;
   return true;
-}
-
-void Dialog::SetTimer(int id, int ms) {
-  timers_.insert(id);
-  MsgWindow::SetTimer(id, ms);
-}
-
-void Dialog::KillTimer(int id) {
-  timers_.erase(id);
-  MsgWindow::KillTimer(id);
 }
 
 void Dialog::Build(const plat::res::DialogTemplate& tpl) {

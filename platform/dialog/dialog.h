@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace plat::dlg {
@@ -142,10 +141,6 @@ class Dialog : public QDialog, public plat::win::MsgWindow {
   // Delivers a notification as a control would; returns its result.
   std::intptr_t SendNotify(Notification& n);
 
-  // Timers are remembered so that DestroyWindow can stop them.
-  void SetTimer(int id, int ms);
-  void KillTimer(int id);
-
  protected:
   // Runs after the controls exist. The base exchanges members into the
   // controls; true puts the focus on the first control that takes it.
@@ -193,7 +188,6 @@ class Dialog : public QDialog, public plat::win::MsgWindow {
   bool ended_ = false;
   QSize base_{4, 8};
   std::vector<Ctrl> ctrls_;
-  std::set<int> timers_;
 };
 
 // --- data exchange

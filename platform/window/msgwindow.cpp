@@ -34,6 +34,11 @@ void MsgWindow::KillTimer(int id) {
   timers_.erase(it);
 }
 
+void MsgWindow::KillAllTimers() {
+  for (const auto& [id, q] : timers_) sink_->killTimer(q);
+  timers_.clear();
+}
+
 void MsgWindow::DeliverQtTimer(int qtId) {
   for (const auto& [id, q] : timers_) {
     if (q == qtId) {

@@ -63,6 +63,8 @@ class MsgWindow {
   // Periodic until KillTimer; setting an id that runs restarts it.
   void SetTimer(int id, int ms);
   void KillTimer(int id);
+  // Stops every timer of this window, as destroying the window does.
+  void KillAllTimers();
   bool IsTimerSet(int id) const { return timers_.count(id) != 0; }
 
   // Dispatches one message the way the window procedure would.

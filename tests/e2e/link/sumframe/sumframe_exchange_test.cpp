@@ -55,7 +55,7 @@ class SumExchange : public ::testing::Test {
   std::optional<bool> Exchange(auto send, int expected) {
     g_commPort.m_nWaitMs = 3000;
     const int before = page_.notices;
-    send();
+    EXPECT_TRUE(send()) << "the frame did not go out";
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     if (page_.notices == before) return std::nullopt;
     const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
@@ -69,8 +69,8 @@ class SumExchange : public ::testing::Test {
 
 TEST_F(SumExchange, WrittenRatioIsReadBack) {
   g_appState.PutFloatLE(2.5f);
-  EXPECT_EQ(Exchange([] { SendWrite(kMeter, 0x3A, g_appState.m_outBytes); }, 4), true) << "write not acknowledged";
-  EXPECT_EQ(Exchange([] { SendRequest(kMeter, 0x4A, 8); }, 8), true);
+  EXPECT_EQ(Exchange([] { return SendWrite(kMeter, 0x3A, g_appState.m_outBytes); }, 4), true) << "write not acknowledged";
+  EXPECT_EQ(Exchange([] { return SendRequest(kMeter, 0x4A, 8); }, 8), true);
   EXPECT_EQ(g_appState.GetFloat(0), 2.5f);
 }
 
@@ -86,7 +86,7 @@ class SumExchangeFault : public SumExchange, public ::testing::WithParamInterfac
 TEST_P(SumExchangeFault, PageSeesWhatTheMeterGot) {
   const FaultCase& c = GetParam();
   if (c.fault) sim_.SetFault(kMeter, 0x10, *c.fault);
-  EXPECT_EQ(Exchange([] { SendRequest(kMeter, 0x10, 24); }, 24), c.accepted) << c.what;
+  EXPECT_EQ(Exchange([] { return SendRequest(kMeter, 0x10, 24); }, 24), c.accepted) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

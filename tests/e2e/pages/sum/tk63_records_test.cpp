@@ -5,6 +5,7 @@
 #include "tests/e2e/pages/sum/pollfixture.h"
 
 #include "platform/text/text.h"
+#include "tests/support/common/filesizelimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -194,6 +195,38 @@ TEST_F(RecordTest, FileThatCannotBeOpenedIsReportedAndTheRowsStillReachTheDdeWin
       << host->panes.join(u'\n').toStdString();
   EXPECT_GE(dde->rows.size(), 3u);
   EXPECT_TRUE(Records().isEmpty());
+}
+
+// A disk that fills up costs the file its rows, never a half row, and the
+// operator is told; the exchange still reads as it went and the DDE window
+// still gets every row.
+TEST_F(RecordTest, RowTheFileCannotTakeIsReportedAndStillReachesTheDdeWindow) {
+  Open(157, 3);
+  Meter(1);
+  Dde();
+  g_appState.m_bRecord = true;
+  SetCycle(1, 1, 100);
+  Call();
+  ASSERT_TRUE(WaitFor([] { return Records().size() == 1 && !Read(Records()[0]).isEmpty(); }));
+  const QByteArray header = Read(Records()[0]);
+  std::size_t rowsBefore = 0;
+  {
+    testsupport::FileSizeLimit full(static_cast<rlim_t>(header.size() + 5));
+    ASSERT_TRUE(WaitFor([&] { return dde->rows.size() >= 3; }));
+    rowsBefore = dde->rows.size();
+    EXPECT_TRUE(WaitFor(
+        [this] { return host->Pane() == QStringLiteral("信息: 召测1号表：成功!  信息: 记录文件写入失败！"); }))
+        << host->Pane().toStdString();
+    EXPECT_EQ(Read(Records()[0]), header) << "no part of a row may stay in the file";
+  }
+  // With room again the rows go on behind the last whole line.
+  ASSERT_TRUE(WaitFor([&] { return dde->rows.size() >= rowsBefore + 2; }));
+  ASSERT_TRUE(pagetest::Click(*page, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  const QStringList lines = Lines(Read(Records()[0]));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("<time>,1,220.00,"))) << lines[1].toStdString();
+  EXPECT_EQ(lines[1].count(u','), lines[0].count(u',')) << "a whole row follows the header";
 }
 
 TEST_F(RecordTest, SinglePollWritesNoFileAndHandsTheHeaderOnlyWhileTheRowsStart) {

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/pages/sum/pollfixture.h"
 
+#include "pages/sum/sumids.h"
+
 #include "link/sumframe.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ TEST_F(PollFixture, BasicValuesFirstThenEveryTickedItemInOrder) {
   EXPECT_TRUE(page->GetDlgItem(CPollPage::IDC_CYCLE)->isEnabled());
 
   line.sim.ClearLog();
-  ASSERT_TRUE(pagetest::Click(*page, tk63::IDC_CT_ITEM));
+  ASSERT_TRUE(pagetest::Click(*page, sumid::IDC_CT_ITEM));
   PollOnce();
   EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 10 66", "55 01 4A A0", "55 01 43 99"}));
 }
@@ -70,7 +72,7 @@ TEST_P(Tk63Faults, FailedAddressGivesNoSuccessNoRowAndARedLed) {
   EXPECT_FALSE(PaneEverSaid(QStringLiteral("成功")) || PaneEverSaid(QStringLiteral("success")));
   EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
   EXPECT_EQ(dde->rows.size(), 1u) << "only the header may reach the DDE window";
-  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_U) == QStringLiteral("220.00"), c.basicShown);
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_U) == QStringLiteral("220.00"), c.basicShown);
   EXPECT_EQ(line.Requests().size(), 4u) << "every ticked item is still asked";
   EXPECT_TRUE(Idle());
 }
@@ -285,6 +287,30 @@ TEST_F(PollFixture, PortLostDuringACycleIsReportedAndStopStillStops) {
   EXPECT_TRUE(Idle());
 }
 
+// An adapter pulled out and put back: the cycle keeps trying at its delay and
+// goes on by itself, with no Stop and Call needed.
+TEST_F(PollFixture, CycleGoesOnByItselfWhenThePortIsBack) {
+  Open(157, 3);
+  Meter(1);
+  SetCycle(1, 1, 100);
+  Call();
+  ASSERT_TRUE(WaitFor([this] { return PolledAddresses().size() >= 1 && !page->IsRequestInFlight(); }));
+  const std::string device = line.sim.DevicePath();
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return host->Pane() == QStringLiteral("打开端口错误！"); }));
+  EXPECT_EQ(page->GetDlgItemText(plat::dlg::kIdOk), QStringLiteral("停止"));
+  const std::size_t polled = PolledAddresses().size();
+  pagetest::Pump(300);
+  EXPECT_EQ(PolledAddresses().size(), polled) << "nothing can be asked without the port";
+
+  setenv("COM3", device.c_str(), 1);
+  ASSERT_TRUE(WaitFor([&] { return PolledAddresses().size() >= polled + 2; })) << "the cycle did not go on";
+  ASSERT_TRUE(WaitFor([this] { return host->Pane() == QStringLiteral("信息: 召测1号表：成功!"); }));
+  EXPECT_TRUE(page->IsCycling());
+  ASSERT_TRUE(pagetest::Click(*page, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+}
+
 // A page whose reply wait runs out after another window took the port leaves
 // that window's reply where it is.
 TEST_F(PollFixture, TimeOutAfterThePortChangedHandsLeavesTheOthersBytes) {
@@ -296,7 +322,7 @@ TEST_F(PollFixture, TimeOutAfterThePortChangedHandsLeavesTheOthersBytes) {
   } other;
   g_commPort.m_hNotifyWnd = other.GetSafeHwnd();
   g_commPort.m_nWaitMs = 0;
-  SendRequest(2, 0x10, 24);  // returns before the reply is in
+  ASSERT_TRUE(SendRequest(2, 0x10, 24));  // returns before the reply is in
   ASSERT_TRUE(WaitFor([this] { return Idle(); }));
   EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表--基本参数通讯超时！"));
   EXPECT_TRUE(g_commPort.m_bOpened) << "the other window's port was closed";

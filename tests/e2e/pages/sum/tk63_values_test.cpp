@@ -3,6 +3,8 @@
 
 #include "tests/e2e/pages/sum/pollfixture.h"
 
+#include "pages/sum/sumids.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -111,8 +113,8 @@ TEST_P(Tk63EnergyTime, AccumulationTimeReadsAsHoursMinutesSeconds) {
   r.accumulatedMinutes = c.minutes;
   Meter(1, instsim::Profile::SinglePhase(), r);
   PollOnce();
-  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_ENERGY), QStringLiteral("1234.568"));
-  const QString time = page->GetDlgItemText(tk63::IDC_TIME);
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_ENERGY), QStringLiteral("1234.568"));
+  const QString time = page->GetDlgItemText(sumid::IDC_TIME);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^(%1)$").arg(QString::fromUtf8(c.pattern))).match(time).hasMatch())
       << time.toStdString();
   EXPECT_EQ(g_commPort.m_nLinkState, LED_OK) << "a strange float is still a reply";
@@ -142,9 +144,9 @@ class Tk63DefaultItems : public PollFixture, public ::testing::WithParamInterfac
 TEST_P(Tk63DefaultItems, TemplateTicksTheItemsItNames) {
   const TickCase& c = GetParam();
   Open(c.templ, c.type);
-  EXPECT_EQ(page->IsDlgButtonChecked(tk63::IDC_PT_ITEM) != 0, c.pt);
-  EXPECT_EQ(page->IsDlgButtonChecked(tk63::IDC_CT_ITEM) != 0, c.ct);
-  EXPECT_EQ(page->IsDlgButtonChecked(tk63::IDC_ENERGY_ITEM) != 0, c.energy);
+  EXPECT_EQ(page->IsDlgButtonChecked(sumid::IDC_PT_ITEM) != 0, c.pt);
+  EXPECT_EQ(page->IsDlgButtonChecked(sumid::IDC_CT_ITEM) != 0, c.ct);
+  EXPECT_EQ(page->IsDlgButtonChecked(sumid::IDC_ENERGY_ITEM) != 0, c.energy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, Tk63DefaultItems,
@@ -162,8 +164,8 @@ TEST_F(PollFixture, RatiosShowWithOneDecimalAndStayOutOfTheRow) {
   Meter(1, instsim::Profile::SinglePhase(), r);
   Dde();
   PollOnce();
-  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_PT), QStringLiteral("100.0"));
-  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_CT), QStringLiteral("2.5"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_PT), QStringLiteral("100.0"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_CT), QStringLiteral("2.5"));
   ASSERT_FALSE(dde->rows.empty());
   EXPECT_EQ(dde->rows.back().size(), 9);
   EXPECT_FALSE(dde->rows.back().contains(QStringLiteral("100.0")));

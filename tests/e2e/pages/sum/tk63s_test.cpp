@@ -1,6 +1,7 @@
 // The settings page of the 63xx family against a simulated meter: the frames
 // it writes, what the operator reads afterwards, and values it refuses.
 
+#include "pages/sum/sumids.h"
 #include "pages/sum/tk63.h"
 #include "pages/sum/tk63s.h"
 #include "tests/support/pages/pagehost.h"
@@ -46,7 +47,7 @@ class SetTest : public ::testing::Test {
       ASSERT_TRUE(Click(*page, item));
     }
   }
-  void SelectEnergy(int index) { page->DlgItem<QComboBox>(tk63s::IDC_ENERGY_VALUE)->setCurrentIndex(index); }
+  void SelectEnergy(int index) { page->DlgItem<QComboBox>(sumid::IDC_ENERGY_VALUE)->setCurrentIndex(index); }
   bool Idle() const { return !page->IsRequestInFlight() && page->GetDlgItem(plat::dlg::kIdOk)->isEnabled(); }
   void Set() {
     ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
@@ -77,10 +78,10 @@ TEST_P(SetWrites, TickedItemIsWrittenAndReportedAsSet) {
   const WriteCase& c = GetParam();
   Open();
   Tick(c.item);
-  if (c.item == tk63s::IDC_ENERGY_ITEM)
+  if (c.item == sumid::IDC_ENERGY_ITEM)
     SelectEnergy(QString::fromLatin1(c.value).toInt());
   else
-    Type(*page, c.item == tk63s::IDC_PT_ITEM ? tk63s::IDC_PT_VALUE : tk63s::IDC_CT_VALUE, QString::fromUtf8(c.value));
+    Type(*page, c.item == sumid::IDC_PT_ITEM ? sumid::IDC_PT_VALUE : sumid::IDC_CT_VALUE, QString::fromUtf8(c.value));
   Set();
   EXPECT_EQ(line.Requests(), (std::vector<std::string>{c.frame}));
   EXPECT_EQ(host->Pane(), QStringLiteral("信息: 设置1号表：成功!"));
@@ -89,22 +90,22 @@ TEST_P(SetWrites, TickedItemIsWrittenAndReportedAsSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, SetWrites,
-                         ::testing::Values(WriteCase{"PtFive", tk63s::IDC_PT_ITEM, "5", "55 01 3A 00 00 A0 40 70"},
-                                           WriteCase{"PtOne", tk63s::IDC_PT_ITEM, "1", "55 01 3A 00 00 80 3F 4F"},
-                                           WriteCase{"CtTyped", tk63s::IDC_CT_ITEM, "2.5", "55 01 3B 00 00 20 40 F1"},
-                                           WriteCase{"CtOffTheList", tk63s::IDC_CT_ITEM, " 7.5 ",
+                         ::testing::Values(WriteCase{"PtFive", sumid::IDC_PT_ITEM, "5", "55 01 3A 00 00 A0 40 70"},
+                                           WriteCase{"PtOne", sumid::IDC_PT_ITEM, "1", "55 01 3A 00 00 80 3F 4F"},
+                                           WriteCase{"CtTyped", sumid::IDC_CT_ITEM, "2.5", "55 01 3B 00 00 20 40 F1"},
+                                           WriteCase{"CtOffTheList", sumid::IDC_CT_ITEM, " 7.5 ",
                                                      "55 01 3B 00 00 F0 40 C1"},
-                                           WriteCase{"EnergyStop", tk63s::IDC_ENERGY_ITEM, "0", "55 01 40 96"},
-                                           WriteCase{"EnergyStart", tk63s::IDC_ENERGY_ITEM, "1", "55 01 41 97"},
-                                           WriteCase{"EnergyReset", tk63s::IDC_ENERGY_ITEM, "2", "55 01 42 98"}),
+                                           WriteCase{"EnergyStop", sumid::IDC_ENERGY_ITEM, "0", "55 01 40 96"},
+                                           WriteCase{"EnergyStart", sumid::IDC_ENERGY_ITEM, "1", "55 01 41 97"},
+                                           WriteCase{"EnergyReset", sumid::IDC_ENERGY_ITEM, "2", "55 01 42 98"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetTest, WrittenRatiosAreWhatThePollPageReadsBack) {
   Open();
-  Tick(tk63s::IDC_PT_ITEM);
-  Tick(tk63s::IDC_CT_ITEM);
-  Type(*page, tk63s::IDC_PT_VALUE, QStringLiteral("5"));
-  Type(*page, tk63s::IDC_CT_VALUE, QStringLiteral("2.5"));
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_CT_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
+  Type(*page, sumid::IDC_CT_VALUE, QStringLiteral("2.5"));
   Set();
   EXPECT_EQ(line.proto.GetReadings(1).ptRatio, 5.0f);
   EXPECT_EQ(line.proto.GetReadings(1).ctRatio, 2.5f);
@@ -112,15 +113,15 @@ TEST_F(SetTest, WrittenRatiosAreWhatThePollPageReadsBack) {
   auto poll = pagetest::MakePage<tk63>(*host, 125);
   ASSERT_TRUE(Click(*poll, plat::dlg::kIdOk));
   ASSERT_TRUE(WaitFor([&] { return !poll->IsRequestInFlight() && poll->GetDlgItem(plat::dlg::kIdOk)->isEnabled(); }));
-  EXPECT_EQ(poll->GetDlgItemText(tk63::IDC_PT), QStringLiteral("5.0"));
-  EXPECT_EQ(poll->GetDlgItemText(tk63::IDC_CT), QStringLiteral("2.5"));
+  EXPECT_EQ(poll->GetDlgItemText(sumid::IDC_PT), QStringLiteral("5.0"));
+  EXPECT_EQ(poll->GetDlgItemText(sumid::IDC_CT), QStringLiteral("2.5"));
 }
 
 TEST_F(SetTest, BadReplyToOneItemIsNamedAndTheOthersAreStillWritten) {
   Open();
-  Tick(tk63s::IDC_PT_ITEM);
-  Tick(tk63s::IDC_ENERGY_ITEM);
-  Type(*page, tk63s::IDC_PT_VALUE, QStringLiteral("5"));
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
   line.sim.SetFault(1, 0x3A, Fault{FaultKind::BadCheck});
   Set();
   EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 3A 00 00 A0 40 70", "55 01 40 96"}));
@@ -131,8 +132,8 @@ TEST_F(SetTest, BadReplyToOneItemIsNamedAndTheOthersAreStillWritten) {
 
 TEST_F(SetTest, UnansweredWriteNeverEndsInSuccess) {
   Open();
-  Tick(tk63s::IDC_PT_ITEM);
-  Tick(tk63s::IDC_ENERGY_ITEM);
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
   line.sim.SetFault(1, 0x3A, Fault{FaultKind::Silence});
   Set();
   EXPECT_EQ(line.Requests().size(), 2u) << "the energy command still goes out";
@@ -143,7 +144,7 @@ TEST_F(SetTest, UnansweredWriteNeverEndsInSuccess) {
 
 TEST_F(SetTest, ShortReplyHasItsOwnPaneAndTipTexts) {
   Open();
-  Tick(tk63s::IDC_CT_ITEM);
+  Tick(sumid::IDC_CT_ITEM);
   line.sim.SetFault(1, 0x3B, Fault{FaultKind::Short, 2});
   Set();
   EXPECT_EQ(host->Pane(), QStringLiteral("信息: 设置1号表-- CT ： 响应错误!"));
@@ -152,7 +153,7 @@ TEST_F(SetTest, ShortReplyHasItsOwnPaneAndTipTexts) {
 
 TEST_F(SetTest, EnglishPaneAndTipDifferInTheirFirstLetter) {
   Open(1, true);
-  Tick(tk63s::IDC_ENERGY_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
   Set();
   EXPECT_EQ(host->Pane(), QStringLiteral("Info: set 1--success!"));
   EXPECT_EQ(host->Tip(), QStringLiteral("info: set 1--success!"));
@@ -161,7 +162,7 @@ TEST_F(SetTest, EnglishPaneAndTipDifferInTheirFirstLetter) {
 TEST_F(SetTest, AddressTypedIsTheOneWrittenAndShared) {
   line.proto.SetProfile(9, instsim::Profile::SinglePhase());
   Open();
-  Tick(tk63s::IDC_ENERGY_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
   Type(*page, CMeterPage::IDC_ADDR, QStringLiteral("9"));
   Set();
   EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 09 40 9E"}));
@@ -188,9 +189,9 @@ class SetRefusesRatio : public SetTest, public ::testing::WithParamInterface<Rat
 TEST_P(SetRefusesRatio, RatioThatIsNoNumberAboveZeroIsNeverSent) {
   testsupport::BoxRecorder boxes;
   Open();
-  Tick(tk63s::IDC_PT_ITEM);
-  Tick(tk63s::IDC_ENERGY_ITEM);
-  Type(*page, tk63s::IDC_PT_VALUE, QString::fromUtf8(GetParam().text));
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QString::fromUtf8(GetParam().text));
   ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.LastText(), QStringLiteral("变比数值无效！"));
@@ -209,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SetRefusesRatio,
 TEST_F(SetTest, EnglishRefusalMessage) {
   testsupport::BoxRecorder boxes;
   Open(1, true);
-  Tick(tk63s::IDC_CT_ITEM);
-  Type(*page, tk63s::IDC_CT_VALUE, QStringLiteral("abc"));
+  Tick(sumid::IDC_CT_ITEM);
+  Type(*page, sumid::IDC_CT_VALUE, QStringLiteral("abc"));
   ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
   EXPECT_EQ(boxes.LastText(), QStringLiteral("Invalid ratio!"));
 }
@@ -227,13 +228,13 @@ class SetByType : public SetTest, public ::testing::WithParamInterface<TypeCase>
 TEST_P(SetByType, ModelTypeDecidesWhatCanBeSet) {
   const TypeCase& c = GetParam();
   Open(c.type);
-  for (int id : {tk63s::IDC_PT_ITEM, tk63s::IDC_CT_ITEM, tk63s::IDC_PT_VALUE, tk63s::IDC_CT_VALUE})
+  for (int id : {sumid::IDC_PT_ITEM, sumid::IDC_CT_ITEM, sumid::IDC_PT_VALUE, sumid::IDC_CT_VALUE})
     EXPECT_EQ(page->GetDlgItem(id)->isEnabled(), c.ratios) << id;
-  for (int id : {tk63s::IDC_ENERGY_ITEM, tk63s::IDC_ENERGY_VALUE})
+  for (int id : {sumid::IDC_ENERGY_ITEM, sumid::IDC_ENERGY_VALUE})
     EXPECT_EQ(page->GetDlgItem(id)->isEnabled(), c.energy) << id;
   EXPECT_EQ(page->GetDlgItem(plat::dlg::kIdOk)->isEnabled(), c.set);
-  EXPECT_EQ(page->GetDlgItemText(tk63s::IDC_PT_VALUE), QStringLiteral("1"));
-  EXPECT_EQ(page->GetDlgItemText(tk63s::IDC_ENERGY_VALUE), QStringLiteral("停止"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_PT_VALUE), QStringLiteral("1"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_ENERGY_VALUE), QStringLiteral("停止"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SetByType,
@@ -245,11 +246,28 @@ INSTANTIATE_TEST_SUITE_P(Types, SetByType,
 TEST_F(SetTest, PortThatCannotOpenIsReportedAndSetStaysPressable) {
   testsupport::BoxRecorder boxes;
   Open();
-  Tick(tk63s::IDC_ENERGY_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
   setenv("COM3", "/nonexistent/tty", 1);
   ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
   EXPECT_EQ(boxes.LastText(), QStringLiteral("打开端口错误！"));
   EXPECT_TRUE(Idle());
+}
+
+// The port goes away between two writes: the items behind were never
+// written, so nothing may read as set, and the operator learns why.
+TEST_F(SetTest, PortLostBetweenItemsIsReportedAndNothingReadsAsSet) {
+  Open();
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
+  // The first write goes out and its reply is in before its notice is handled.
+  ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 3A 00 00 A0 40 70"}));
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("成功")));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // How the pages look: made from their templates in either language, with the
 // values of a poll shown, as images when MH_RENDER_DIR names a folder.
 
+#include "pages/sum/sumids.h"
 #include "pages/sum/tk63.h"
 #include "pages/sum/tk63s.h"
 #include "tests/support/pages/pagehost.h"
@@ -82,8 +83,8 @@ TEST_P(SetPageLook, SettingsPageAfterAWrite) {
   line.proto.SetProfile(1, instsim::Profile::SinglePhase());
   Host host;
   auto page = pagetest::MakePage<tk63s>(host, 155);
-  ASSERT_TRUE(pagetest::Click(*page, tk63s::IDC_PT_ITEM));
-  pagetest::Type(*page, tk63s::IDC_PT_VALUE, QStringLiteral("5"));
+  ASSERT_TRUE(pagetest::Click(*page, sumid::IDC_PT_ITEM));
+  pagetest::Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
   ASSERT_TRUE(pagetest::Click(*page, plat::dlg::kIdOk));
   ASSERT_TRUE(pagetest::WaitFor([&] { return page->GetDlgItem(plat::dlg::kIdOk)->isEnabled(); }));
   EXPECT_EQ(host.Pane(), english ? QStringLiteral("Info: set 1--success!") : QStringLiteral("信息: 设置1号表：成功!"));

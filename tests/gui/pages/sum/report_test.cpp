@@ -1,6 +1,7 @@
 // The poll page's report: Save writes a ".tb7" workbook from "99.mod" that the
 // data viewer opens again, Print hands the same sheet to the preview.
 
+#include "pages/sum/sumids.h"
 #include "pages/sum/tk63.h"
 #include "print/filechoice.h"
 #include "print/previewdlg.h"
@@ -105,8 +106,8 @@ TEST_F(ReportTest, SavedWorkbookOpensInTheDataViewerWithTheValuesInTheirCells) {
 TEST_F(ReportTest, ItemsNotTickedLeaveTheirCellsEmpty) {
   testsupport::BoxRecorder boxes;
   Poll(true);
-  ASSERT_TRUE(pagetest::Click(*page, tk63::IDC_PT_ITEM));
-  ASSERT_TRUE(pagetest::Click(*page, tk63::IDC_ENERGY_ITEM));
+  ASSERT_TRUE(pagetest::Click(*page, sumid::IDC_PT_ITEM));
+  ASSERT_TRUE(pagetest::Click(*page, sumid::IDC_ENERGY_ITEM));
   page->FillReport();
   const QStringList cells = Cells(page->m_report);
   EXPECT_TRUE(cells.contains(QStringLiteral("4,1=  KMD714 call data")));

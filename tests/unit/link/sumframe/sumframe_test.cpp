@@ -41,16 +41,16 @@ TEST(SumFrameBuild, WritesCarryTheOutputBytesInTheirOrder) {
 TEST(SumFrameSend, SendersRecordTheFrameTextAndTheReplyLength) {
   ASSERT_FALSE(g_commPort.m_bOpened);
   g_appState.m_strTxHex = "stale";
-  SendRequest(1, 0x10, 24);
+  EXPECT_FALSE(SendRequest(1, 0x10, 24)) << "a closed port sends nothing";
   EXPECT_EQ(g_appState.m_strTxHex, "55 1 10 66 ");
   EXPECT_EQ(g_commPort.m_nExpectLen, 24);
 
-  SendCommand(1, 0x41);
+  EXPECT_FALSE(SendCommand(1, 0x41));
   EXPECT_EQ(g_appState.m_strTxHex, "55 1 41 97 ");
   EXPECT_EQ(g_commPort.m_nExpectLen, 4) << "a setting command is answered by the 4-byte acknowledgement";
 
   g_appState.PutFloatLE(1.0f);
-  SendWrite(1, 0x3A, g_appState.m_outBytes);
+  EXPECT_FALSE(SendWrite(1, 0x3A, g_appState.m_outBytes));
   EXPECT_EQ(g_appState.m_strTxHex, "55 1 3a 0 0 80 3f 4f") << "a write's text ends with its sum, no blank";
   EXPECT_EQ(g_commPort.m_nExpectLen, 4);
 }

@@ -1,0 +1,5 @@
+#include "print/printwindows.h"
+
+#include "print/viewdatadlg.h"
+
+void RegisterPrintWindows() { CViewDataDlg::Class(); }
