@@ -23,6 +23,4 @@ QString TextIn(bool english, const LangPair& text, const QStringList& args) {
   return out;
 }
 
-QString Text(const LangPair& text, const QStringList& args) {
-  return TextIn(g_appState.m_bEnglish != 0, text, args);
-}
+QString Text(const LangPair& text, const QStringList& args) { return TextIn(g_appState.m_bEnglish != 0, text, args); }

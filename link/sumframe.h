@@ -24,8 +24,8 @@ struct SumCommand {
 };
 
 namespace sumcmd {
-inline constexpr SumCommand kBasic{0x10, 24, 2000};       // U, I, P, F, PF
-inline constexpr SumCommand kBasicNoPf{0x10, 20, 2000};   // model type 2: U, I, P, F
+inline constexpr SumCommand kBasic{0x10, 24, 2000};      // U, I, P, F, PF
+inline constexpr SumCommand kBasicNoPf{0x10, 20, 2000};  // model type 2: U, I, P, F
 inline constexpr SumCommand kVoltageWave{0x16, 517, 3000};
 inline constexpr SumCommand kCurrentWave{0x17, 517, 3000};
 inline constexpr SumCommand kThreePhase{0x34, 72, 3000};  // 17 floats

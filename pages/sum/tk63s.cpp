@@ -18,7 +18,6 @@ namespace {
 
 enum Item { kPt, kCt, kEnergy };
 
-
 const CSetPage::Layout& PageLayout() {
   static const CSetPage::Layout layout{
       .items = {IDC_PT_ITEM, IDC_CT_ITEM, IDC_ENERGY_ITEM},

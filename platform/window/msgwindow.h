@@ -73,7 +73,10 @@ class MsgWindow {
  protected:
   virtual void OnTimer(int id) { (void)id; }
   // Returns true when the command was handled.
-  virtual bool OnCommand(int id) { (void)id; return false; }
+  virtual bool OnCommand(int id) {
+    (void)id;
+    return false;
+  }
   virtual std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:
@@ -90,7 +93,9 @@ void PostMessage(const Hwnd& w, unsigned msg, std::uintptr_t wParam = 0, std::in
 std::intptr_t SendMessage(const Hwnd& w, unsigned msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
 inline void PostTimer(const Hwnd& w, int id) { PostMessage(w, kWmTimer, static_cast<std::uintptr_t>(id), 0); }
-inline std::intptr_t SendCommand(const Hwnd& w, int id) { return SendMessage(w, kWmCommand, static_cast<std::uintptr_t>(id), 0); }
+inline std::intptr_t SendCommand(const Hwnd& w, int id) {
+  return SendMessage(w, kWmCommand, static_cast<std::uintptr_t>(id), 0);
+}
 
 // The application's main window, the one pages address their commands to.
 void SetMainWindow(const Hwnd& w);

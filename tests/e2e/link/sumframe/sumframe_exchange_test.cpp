@@ -69,7 +69,8 @@ class SumExchange : public ::testing::Test {
 
 TEST_F(SumExchange, WrittenRatioIsReadBack) {
   g_appState.PutFloatLE(2.5f);
-  EXPECT_EQ(Exchange([] { return SendWrite(kMeter, 0x3A, g_appState.m_outBytes); }, 4), true) << "write not acknowledged";
+  EXPECT_EQ(Exchange([] { return SendWrite(kMeter, 0x3A, g_appState.m_outBytes); }, 4), true)
+      << "write not acknowledged";
   EXPECT_EQ(Exchange([] { return SendRequest(kMeter, 0x4A, 8); }, 8), true);
   EXPECT_EQ(g_appState.GetFloat(0), 2.5f);
 }

@@ -214,9 +214,9 @@ TEST_F(RecordTest, RowTheFileCannotTakeIsReportedAndStillReachesTheDdeWindow) {
     testsupport::FileSizeLimit full(static_cast<rlim_t>(header.size() + 5));
     ASSERT_TRUE(WaitFor([&] { return dde->rows.size() >= 3; }));
     rowsBefore = dde->rows.size();
-    EXPECT_TRUE(WaitFor(
-        [this] { return host->Pane() == QStringLiteral("信息: 召测1号表：成功!  信息: 记录文件写入失败！"); }))
-        << host->Pane().toStdString();
+    EXPECT_TRUE(WaitFor([this] {
+      return host->Pane() == QStringLiteral("信息: 召测1号表：成功!  信息: 记录文件写入失败！");
+    })) << host->Pane().toStdString();
     EXPECT_EQ(Read(Records()[0]), header) << "no part of a row may stay in the file";
   }
   // With room again the rows go on behind the last whole line.

@@ -35,15 +35,18 @@ TEST_P(LangText, FormOfTheLanguageFilledWithTheArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LangText,
-    ::testing::Values(
-        TextCase{"Chinese", false, kTimeout, {"12", "基本参数"}, "信息: 召测12号表--基本参数通讯超时！"},
-        TextCase{"EnglishLeavesTheItemOut", true, kTimeout, {"12", "Parameter"}, "Info:call 12:Timeout!"},
-        TextCase{"ArgumentHoldingAPlaceholderIsNotFilledAgain", false, kTimeout, {"%2", "x"},
-                 "信息: 召测%2号表--x通讯超时！"},
-        TextCase{"PlaceholderWithoutArgumentStays", false, kTimeout, {"7"}, "信息: 召测7号表--%2通讯超时！"},
-        TextCase{"NoArgumentsLeavesTheForm", true, kTimeout, {}, "Info:call %1:Timeout!"},
-        TextCase{"PercentNotFollowedByADigitStays", false, kPercent, {"50"}, "50%"},
-        TextCase{"DoublePercentStays", true, kPercent, {"50"}, "100%%"}),
+    ::testing::Values(TextCase{"Chinese", false, kTimeout, {"12", "基本参数"}, "信息: 召测12号表--基本参数通讯超时！"},
+                      TextCase{"EnglishLeavesTheItemOut", true, kTimeout, {"12", "Parameter"}, "Info:call 12:Timeout!"},
+                      TextCase{"ArgumentHoldingAPlaceholderIsNotFilledAgain",
+                               false,
+                               kTimeout,
+                               {"%2", "x"},
+                               "信息: 召测%2号表--x通讯超时！"},
+                      TextCase{
+                          "PlaceholderWithoutArgumentStays", false, kTimeout, {"7"}, "信息: 召测7号表--%2通讯超时！"},
+                      TextCase{"NoArgumentsLeavesTheForm", true, kTimeout, {}, "Info:call %1:Timeout!"},
+                      TextCase{"PercentNotFollowedByADigitStays", false, kPercent, {"50"}, "50%"},
+                      TextCase{"DoublePercentStays", true, kPercent, {"50"}, "100%%"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include <ostream>
 
-
 namespace {
 
 using testsupport::FileSizeLimit;
