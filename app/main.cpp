@@ -1,13 +1,43 @@
 // meterhost: reads, configures and records the instruments on a serial line.
+//
+//   meterhost                             opens the main window
+//   meterhost --set-management-password   reads a password from standard
+//                                         input and keeps its hash
 
+#include "app/config.h"
 #include "app/ddedatadlg.h"
+#include "app/managementpassword.h"
 #include "app/meterhostapp.h"
 #include "pages/sum/sumpages.h"
 #include "print/printwindows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int SetManagementPassword(int argc, char** argv) {
+  QCoreApplication core(argc, argv);
+  config::LanguageSources sources;
+  sources.systemChinese = config::SystemLanguageIsChinese();
+  sources.registryValue = config::ReadRegistryLanguage();
+  sources.langFileLine = config::ReadLangFile(QDir::currentPath());
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) return 1;
+  QTextStream out(stderr);
+  return management::SetFromInput(in, out, config::DecideLanguage(sources) != 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--set-management-password") == 0) return SetManagementPassword(argc, argv);
+
   QApplication qapp(argc, argv);
   CMeterHostApp::TakeNameFromResources();
   // Every window the program creates by class name, room by room.

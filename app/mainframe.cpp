@@ -1,9 +1,14 @@
 #include "app/mainframe.h"
 
+#include "app/addplugindlg.h"
 #include "app/checktree.h"
 #include "app/commbar.h"
 #include "app/config.h"
+#include "app/managedlg.h"
+#include "app/managementpassword.h"
 #include "app/plugindescriptor.h"
+#include "app/pluginscan.h"
+#include "app/programlauncher.h"
 #include "controls/cooltabctrl.h"
 #include "controls/coolbar.h"
 #include "controls/statusbarex.h"
@@ -23,7 +28,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -195,6 +199,9 @@ bool CMainFrame::HasHandler(int id) const {
     case ID_SINGLE_PATROL:
     case ID_MULTI_PATROL:
     case ID_LANGUAGE:
+    case ID_MANAGE:
+    case ID_ADD_DESCRIPTOR:
+    case ID_ADD_PROGRAM:
     case ID_TOGGLE_TYPE_BAR:
     case ID_TOGGLE_COMM_BAR:
     case ID_RECORD_CHECK:
@@ -234,6 +241,15 @@ bool CMainFrame::OnCommand(int id) {
       return true;
     case ID_LANGUAGE:
       OnLanguage();
+      return true;
+    case ID_MANAGE:
+      OnManage();
+      return true;
+    case ID_ADD_DESCRIPTOR:
+      OnAddDescriptor();
+      return true;
+    case ID_ADD_PROGRAM:
+      OnAddProgram();
       return true;
     case ID_TOGGLE_TYPE_BAR:
       OnToggleTypeBar();
@@ -428,10 +444,16 @@ void CMainFrame::OnViewData() {
 }
 
 void CMainFrame::OnProgramButton(int id) {
+  // Only the buttons there are lead anywhere.
   const int n = id - ID_PROGRAM_FIRST;
-  if (n < 0 || n >= kMaxPrograms || m_strProgramPath[n].isEmpty()) return;
-  // Started directly, without a shell and without arguments.
-  QProcess::startDetached(m_strProgramPath[n], {});
+  if (n < 0 || n >= m_nProgramCount) return;
+  const QFileInfo program(m_strProgramPath[static_cast<std::size_t>(n)]);
+  // A file that is no longer a program is reported, never handed to anything
+  // that would open it some other way.
+  if (plugins::IsProgramFile(program) && plugins::StartProgram({program.absoluteFilePath(), {}, g_appState.m_szAppDir}))
+    return;
+  MessageBox(this, Tr(g_appState.m_bEnglish != 0, "无法启动外部程序：", "The program cannot be started: ") +
+                       QDir::toNativeSeparators(program.filePath()));
 }
 
 void CMainFrame::OnToggleTypeBar() { m_wndTypeBar->setVisible(m_wndTypeBar->isHidden()); }
@@ -651,25 +673,26 @@ void CMainFrame::ScanPlugins() {
 }
 
 void CMainFrame::ScanPluginFolders() {
-  const QDir folder(g_appState.m_szAppDir + QLatin1Char('/') + QLatin1String(plugins::kFolder));
-  for (const QFileInfo& category : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))
-    ScanCategory(category.filePath());
+  for (const QString& category : plugins::CategoryFolders(g_appState.m_szAppDir)) ScanCategory(category);
 }
 
 void CMainFrame::ScanCategory(const QString& folder) {
-  const QDir dir(folder);
-  for (const QFileInfo& plg : dir.entryInfoList({QStringLiteral("*.plg")}, QDir::Files, QDir::Unsorted))
-    ReadDescriptor(plg.filePath());
-  for (const QFileInfo& exe : dir.entryInfoList({QStringLiteral("*.exe")}, QDir::Files, QDir::Unsorted)) {
+  const plugins::CategoryFiles files = plugins::ListCategory(folder);
+  for (const QString& plg : files.descriptors) ReadDescriptor(plg);
+  for (const QString& program : files.programs) {
     if (m_nProgramCount >= kMaxPrograms) break;
-    m_strProgramPath[static_cast<std::size_t>(m_nProgramCount)] = exe.filePath();
-    m_wndProgramBar->AddButton(ID_PROGRAM_FIRST + m_nProgramCount, m_nProgramCount, QString::number(m_nProgramCount));
-    ++m_nProgramCount;
+    AppendProgramButton(program);
   }
 }
 
+void CMainFrame::AppendProgramButton(const QString& path) {
+  m_strProgramPath[static_cast<std::size_t>(m_nProgramCount)] = path;
+  m_wndProgramBar->AddButton(ID_PROGRAM_FIRST + m_nProgramCount, m_nProgramCount, QString::number(m_nProgramCount));
+  ++m_nProgramCount;
+}
+
 QString CMainFrame::ReadDescriptor(const QString& path) {
-  const std::optional<plugins::Descriptor> d = plugins::ReadDescriptorFile(path);
+  const std::optional<plugins::Descriptor> d = plugins::ReadUsableDescriptor(path);
   if (!d) return {};
   const int type = std::atoi(d->type.toLatin1().constData());
   const models::Node family = models::NodeOfLei(std::atoi(d->lei.toLatin1().constData()));
@@ -682,12 +705,12 @@ QString CMainFrame::ReadDescriptor(const QString& path) {
   // A family that shows no model has no node any more.
   if (!parent) parent = m_familyItems[static_cast<std::size_t>(models::Node::kPluginRoot)];
   m_hLastPluginItem = m_wndTree->InsertItem(d->title, g_appState.m_nPluginSeq, type, parent);
-  const QString key = QStringLiteral("tk") + d->type + QString::number(g_appState.m_nPluginSeq);
+  const QString key = plugins::KeyOf(d->type, g_appState.m_nPluginSeq);
   ++g_appState.m_nPluginSeq;
   return key;
 }
 
-void CMainFrame::TidyTree() {
+void CMainFrame::RemoveEmptyPluginNodes() {
   for (models::Node n : {models::Node::kPluginSingle, models::Node::kPluginThree, models::Node::kPluginRoot}) {
     QTreeWidgetItem*& node = m_familyItems[static_cast<std::size_t>(n)];
     if (node && node->childCount() == 0) {
@@ -695,6 +718,10 @@ void CMainFrame::TidyTree() {
       node = nullptr;
     }
   }
+}
+
+void CMainFrame::TidyTree() {
+  RemoveEmptyPluginNodes();
   for (models::Node n : models::SortedNodes()) m_wndTree->SortChildren(m_familyItems[static_cast<std::size_t>(n)]);
   m_hCurItem = FindModelItem(g_appState.m_strModel);
 }
@@ -729,15 +756,27 @@ void CMainFrame::OpenConfiguredModel() {
   g_appState.m_nAddress = s.address;
   g_commPort.m_strBaud = baud->currentText();
 
-  g_appState.m_strModel = g_appState.m_strModelTitle = s.key;
+  QString key = s.key;
+  g_appState.m_strModel = g_appState.m_strModelTitle = key;
   g_appState.m_nModelType = 1;
   int phase = 0, n = 0;
-  if (s.key.startsWith(QLatin1String("tk"))) {
-    phase = s.key.mid(2, 1).toInt();
-    n = s.key.mid(3).toInt();
-    g_appState.m_strModelTitle = s.title;
+  if (key.startsWith(QLatin1String("tk"))) {
+    // The line keeps key and title run together; the plug-ins there are tell
+    // where one ends, whatever the number of digits of the running number.
+    if (const auto saved = plugins::ResolveSaved(g_appState.m_szAppDir, s.key + s.title)) {
+      key = saved->key;
+      phase = saved->phase;
+      n = saved->n;
+      g_appState.m_strModelTitle = saved->title;
+    } else {
+      phase = key.mid(2, 1).toInt();
+      n = key.mid(3).toInt();
+      // The title names record files: one with a path in it is not taken.
+      g_appState.m_strModelTitle = s.title.isEmpty() || plugins::IsPlainFileName(s.title) ? s.title : key;
+    }
+    g_appState.m_strModel = key;
   }
-  OpenModel(s.key, phase, n, true);
+  OpenModel(key, phase, n, true);
 }
 
 void CMainFrame::OpenModel(QString key, int phase, int n, bool startup) {
@@ -943,4 +982,68 @@ void CMainFrame::OnLanguage() {
 
   setWindowTitle(g_appState.m_strTitle);
   if (m_wndTree->topLevelItemCount() == 0) m_wndTree->InsertItem(g_appState.m_strModel, 0, 0, nullptr);
+}
+
+// --- plug-ins added while running, and management mode
+
+void CMainFrame::EnsurePluginNodes() {
+  const bool english = g_appState.m_bEnglish != 0;
+  auto& root = m_familyItems[static_cast<std::size_t>(models::Node::kPluginRoot)];
+  if (!root) root = m_wndTree->InsertItem(models::TextOf(models::Node::kPluginRoot, english), 0, 0, nullptr);
+  for (models::Node n : {models::Node::kPluginSingle, models::Node::kPluginThree}) {
+    auto& node = m_familyItems[static_cast<std::size_t>(n)];
+    if (!node) node = m_wndTree->InsertItem(models::TextOf(n, english), 0, 0, root);
+  }
+}
+
+void CMainFrame::OnAddProgram() {
+  const bool english = g_appState.m_bEnglish != 0;
+  if (m_nProgramCount >= kMaxPrograms) {
+    MessageBox(this,
+               Tr(english, "外部程序已满128个，不能再增加！", "There are 128 programs already; no more can be added!"));
+    return;
+  }
+  g_appState.m_bPickProgram = 1;
+  CAddPluginDlg dlg(this);
+  if (dlg.DoModal() != plat::win::kIdOk) return;
+  AppendProgramButton(dlg.m_strTarget);
+}
+
+void CMainFrame::OnAddDescriptor() {
+  g_appState.m_bPickProgram = 0;
+  CAddPluginDlg dlg(this);
+  if (dlg.DoModal() != plat::win::kIdOk) return;
+  EnsurePluginNodes();
+  const QString key = dlg.m_strTarget.isEmpty() ? QString() : ReadDescriptor(dlg.m_strTarget);
+  QTreeWidgetItem* added = key.isEmpty() ? nullptr : m_hLastPluginItem;
+  RemoveEmptyPluginNodes();
+  if (!added) return;
+  // The new model opens as a model switch would, and like one it waits for
+  // the communication to stop: the open pages keep their model.
+  if (g_appState.m_bCommunicating) {
+    MessageBox(this, RefusalWhileCommunicating(g_appState.m_bEnglish != 0));
+    return;
+  }
+  g_appState.m_strModel = key;
+  // The file's own name, which is what the model switch finds an alias by.
+  const QString name = plugins::FileNameOfPath(dlg.m_strTarget);
+  g_appState.m_strModelTitle = name.left(std::max<qsizetype>(0, name.size() - 4));
+  m_bReselect = true;
+  for (models::Node n : {models::Node::kPluginSingle, models::Node::kPluginThree})
+    if (QTreeWidgetItem* node = m_familyItems[static_cast<std::size_t>(n)]) node->setExpanded(true);
+  m_wndTree->SelectItem(added);
+  m_wndTree->setFocus();
+}
+
+void CMainFrame::OnManage() {
+  const bool english = g_appState.m_bEnglish != 0;
+  // Without a password nothing could open the mode; say so before asking.
+  if (!management::IsSet()) {
+    MessageBox(this, Tr(english, "未设置管理密码！", "No management password is set!"));
+    return;
+  }
+  CManageDlg dlg(this);
+  if (dlg.DoModal() != plat::win::kIdOk) return;
+  ClearModelChecks();
+  FillTreeChinese();
 }

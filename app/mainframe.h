@@ -158,6 +158,9 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   void OnMultiPatrol();
   void OnViewData();
   void OnLanguage();
+  void OnManage();
+  void OnAddDescriptor();
+  void OnAddProgram();
   void OnProgramButton(int id);
   void OnToggleTypeBar();
   void OnToggleCommBar();
@@ -179,6 +182,11 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   void LoadFamilyToolBar(int id, int groupLast, const std::vector<QString>& texts);
 
   void FillTree(bool english);
+  // The plug-in root and both phase nodes, made anew where they are missing.
+  void EnsurePluginNodes();
+  // Removes the plug-in phase nodes and the root when they have no children.
+  void RemoveEmptyPluginNodes();
+  void AppendProgramButton(const QString& path);
   QTreeWidgetItem* FindModelItem(const QString& key) const;
 
   // Reads "io.65" and opens its model.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace plugins {
 
 std::optional<Descriptor> ReadDescriptorFile(const QString& path) {
@@ -31,6 +33,21 @@ std::optional<Descriptor> ReadDescriptorFile(const QString& path) {
 bool IsPlainFileName(const QString& name) {
   return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
          !name.contains(QLatin1String(".."));
+}
+
+bool HasUsableTitle(const Descriptor& d) { return d.title.isEmpty() || IsPlainFileName(d.title); }
+
+std::optional<Descriptor> ReadUsableDescriptor(const QString& path) {
+  std::optional<Descriptor> d = ReadDescriptorFile(path);
+  if (d && !HasUsableTitle(*d)) return std::nullopt;
+  return d;
+}
+
+QString FileNameOfPath(const QString& path) {
+  const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  if (cut < 0) return path;
+  if (cut == path.size() - 1) return path.left(cut);
+  return path.mid(cut + 1);
 }
 
 QString FindDescriptor(const QString& appDir, int n, const QString& name) {

@@ -28,6 +28,20 @@ std::optional<Descriptor> ReadDescriptorFile(const QString& path);
 // separator of either kind and no "..".
 bool IsPlainFileName(const QString& name);
 
+// A descriptor's title becomes the model title, and with it part of record
+// file names and of the name its descriptor is looked up by: a title with a
+// path in it would reach outside the program folder. An empty title is
+// allowed (the model then goes by its key).
+bool HasUsableTitle(const Descriptor& d);
+
+// The descriptor, when it can be read and its title is usable; the scan skips
+// the others without giving them a running number.
+std::optional<Descriptor> ReadUsableDescriptor(const QString& path);
+
+// The part of a path after its last separator ("/" or "\\"), the whole path
+// when it has none. A path ending in a separator gives the path without it.
+QString FileNameOfPath(const QString& path);
+
 // The descriptor of plug-in model number n: "tk<n>.plg" in the new-products
 // folder, else "<name>.plg" there when name is a plain file name. Empty when
 // neither exists.

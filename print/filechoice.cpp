@@ -17,6 +17,7 @@ std::optional<QString> SystemDialog(const FileDialogCall& call, QWidget* parent)
   dlg.setNameFilters(NameFilters(call.filter));
   if (!call.defaultExt.isEmpty()) dlg.setDefaultSuffix(call.defaultExt);
   if (!call.open && !call.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!call.initialPath.isEmpty()) dlg.selectFile(call.initialPath);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().constFirst();
 }

@@ -16,6 +16,7 @@ struct FileDialogCall {
   QString defaultExt;  // appended when the chosen name has no extension; empty: none
   QString filter;      // "巡检文挡(*.ss7)|*.ss7|所有文件(*.*)|*.*||"
   bool overwritePrompt = false;
+  QString initialPath;  // the file the dialog starts on; empty: none
 };
 
 // The filter as Qt's name filters: "巡检文挡(*.ss7)", "所有文件(*.*)".

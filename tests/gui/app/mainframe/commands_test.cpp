@@ -105,12 +105,12 @@ TEST_F(CommandsTest, TreeBarKeepsItsWidthAndThePagesTakeTheRest) {
 
 TEST_F(CommandsTest, CommandsWithoutTheirWindowAreGreyed) {
   CMainFrame& f = Open();
-  EXPECT_FALSE(f.IsMenuItemEnabled(ID_MANAGE));
   EXPECT_FALSE(f.IsMenuItemEnabled(ID_APP_ABOUT)) << "no application object in this test";
   EXPECT_FALSE(f.m_wndToolBar->ButtonAction(ID_VIEW_DATA)->isEnabled()) << "no data viewer linked in";
   EXPECT_TRUE(f.IsMenuItemEnabled(ID_LANGUAGE));
   Pick(FindItem(f, QStringLiteral("电压表")));  // a family that turns automatic enabling off
-  EXPECT_FALSE(f.IsMenuItemEnabled(ID_MANAGE));
+  EXPECT_FALSE(f.IsMenuItemEnabled(ID_APP_ABOUT));
+  EXPECT_TRUE(f.IsMenuItemEnabled(ID_MANAGE));
   EXPECT_TRUE(f.IsMenuItemEnabled(ID_SET));
 }
 

@@ -77,6 +77,7 @@ TEST_F(LanguageTest, MissingPackFallsBackToTheBuiltInSet) {
 
 TEST_F(LanguageTest, PluginsAreScannedAgainWithoutDoubleButtons) {
   WriteFile(QStringLiteral("plugins/generic/a.exe"), "x");
+  QFile(ProgramDir() + QStringLiteral("/plugins/generic/a.exe")).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
   WriteDescriptor(QStringLiteral("新产品"), QStringLiteral("a.plg"), "1", QStringLiteral("单相新表"), "0");
   CMainFrame& f = Open();
   plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);

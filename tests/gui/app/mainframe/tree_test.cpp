@@ -102,8 +102,10 @@ TEST_F(TreeTest, PluginsLandUnderTheirFamilyOrPhaseNode) {
 }
 
 TEST_F(TreeTest, ProgramsBecomeNumberedButtons) {
-  WriteFile(QStringLiteral("plugins/generic/a.exe"), "#!/bin/sh\n");
-  WriteFile(QStringLiteral("plugins/generic/b.exe"), "#!/bin/sh\n");
+  for (const char* name : {"plugins/generic/a.exe", "plugins/generic/b.exe"}) {
+    WriteFile(QString::fromLatin1(name), "#!/bin/sh\n");
+    QFile(ProgramDir() + u'/' + QLatin1String(name)).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  }
   CMainFrame& f = Open();
   ASSERT_EQ(f.m_wndProgramBar->GetCount(), 2);
   EXPECT_EQ(f.m_wndProgramBar->GetItemID(0), 61336);
