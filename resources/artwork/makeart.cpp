@@ -1,5 +1,5 @@
 // Draws every picture of the resource packs: icons, the link-LED cells, the
-// check-tree state images and the toolbar strips. All of it is plain shapes,
+// check-tree state images, the segment-digit glyphs and the toolbar strips. All of it is plain shapes,
 // so it is made at build time instead of being kept as binary files.
 //
 //   makeart <output folder>
@@ -205,6 +205,71 @@ QImage StateImages() {
   return img;
 }
 
+// --- bitmaps 137, 138 and 135: the cells of the segment-digit display. 137
+// is one 48 x 64 glyph of fourteen segments, each painted in its own key
+// colour (red 255, green 16 * k for segment k, blue 0) on black; the display
+// lights the segments a character needs and dims the others. 138 (the point)
+// and 135 (the colon) are 12 x 64 cells whose dots are always lit (key colour
+// of segment 0). Nothing is antialiased: a blended pixel would match no key.
+// Segments: 0 top, 1 upper right, 2 lower right, 3 bottom, 4 lower left,
+// 5 upper left, 6 middle left, 7 middle right, 8 upper-left diagonal,
+// 9 upper centre, 10 upper-right diagonal, 11 lower-left diagonal, 12 lower
+// centre, 13 lower-right diagonal.
+QColor SegmentKey(int k) { return QColor(255, 16 * k, 0); }
+
+QImage SegmentGlyph() {
+  QImage img = Canvas(48, 64, Qt::black);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const double left = 6, right = 42, top = 5, bottom = 59, mid = 32, centre = 24, h = 2.5, gap = 1.5;
+  // A bar with pointed ends between two points on a line.
+  auto bar = [&](int k, QPointF a, QPointF b) {
+    const bool across = a.y() == b.y();
+    const QPointF d = across ? QPointF(h, 0) : QPointF(0, h);
+    const QPointF n = across ? QPointF(0, h) : QPointF(h, 0);
+    const QPointF from = a + d * (gap / h), to = b - d * (gap / h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(SegmentKey(k));
+    p.drawPolygon(QPolygonF({from, from + d + n, to - d + n, to, to - d - n, from + d - n}));
+  };
+  auto slash = [&](int k, QPointF a, QPointF b) {
+    p.setPen(QPen(SegmentKey(k), 3, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(a, b);
+  };
+  bar(0, {left, top}, {right, top});
+  bar(1, {right, top}, {right, mid});
+  bar(2, {right, mid}, {right, bottom});
+  bar(3, {left, bottom}, {right, bottom});
+  bar(4, {left, mid}, {left, bottom});
+  bar(5, {left, top}, {left, mid});
+  bar(6, {left, mid}, {centre, mid});
+  bar(7, {centre, mid}, {right, mid});
+  bar(9, {centre, top + h}, {centre, mid});
+  bar(12, {centre, mid}, {centre, bottom - h});
+  // Diagonals run corner to corner of the boxes the bars leave free.
+  const double in = h + gap + 1.5;
+  slash(8, {left + in, top + in}, {centre - in, mid - in});
+  slash(10, {right - in, top + in}, {centre + in, mid - in});
+  slash(11, {centre - in, mid + in}, {left + in, bottom - in});
+  slash(13, {centre + in, mid + in}, {right - in, bottom - in});
+  return img;
+}
+
+QImage Dots(bool colon) {
+  QImage img = Canvas(12, 64, Qt::black);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(SegmentKey(0));
+  if (colon) {
+    p.drawRect(4, 20, 5, 5);
+    p.drawRect(4, 40, 5, 5);
+  } else {
+    p.drawRect(4, 55, 5, 5);
+  }
+  return img;
+}
+
 QImage Strip(const std::vector<Draw>& buttons) {
   const int w = 25, h = 18;
   QImage img = Canvas(w * static_cast<int>(buttons.size()), h);
@@ -240,6 +305,9 @@ int main(int argc, char** argv) {
       ok &= Save(Icon(i.draw, size), QStringLiteral("%1/icons/%2-%3.png").arg(out).arg(i.id).arg(size));
   ok &= Save(Leds(), out + QStringLiteral("/bitmaps/140.png"));
   ok &= Save(StateImages(), out + QStringLiteral("/bitmaps/231.png"));
+  ok &= Save(SegmentGlyph(), out + QStringLiteral("/bitmaps/137.png"));
+  ok &= Save(Dots(false), out + QStringLiteral("/bitmaps/138.png"));
+  ok &= Save(Dots(true), out + QStringLiteral("/bitmaps/135.png"));
   // Toolbar strips: one image per button, in the order of the toolbar files.
   ok &= Save(Strip({Screen, Gear, SingleLoop, DoubleLoop, ViewData, ExitDoor}),
              out + QStringLiteral("/toolbars/132.png"));
