@@ -805,7 +805,10 @@ void CMainFrame::OpenModel(QString key, int phase, int n, bool startup) {
       row = &models::PluginRow(phase);
     } else {
       const QString& title = g_appState.m_strModelTitle;
-      const QString path = plugins::FindDescriptor(g_appState.m_szAppDir, n, title.isEmpty() ? key : title);
+      QString path = plugins::FindDescriptor(g_appState.m_szAppDir, n, title.isEmpty() ? key : title);
+      // Neither name fits a descriptor whose file is named otherwise (or lies
+      // in another category); the plug-in's own running number still finds it.
+      if (path.isEmpty()) path = plugins::NumberedDescriptor(g_appState.m_szAppDir, n, title);
       if (path.isEmpty() && !startup) {
         MessageBox(this, QStringLiteral("没有找到插件模版"));
         return;

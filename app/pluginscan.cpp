@@ -36,23 +36,50 @@ QString KeyOf(const QString& type, int n) {
   return QStringLiteral("tk%1%2").arg(std::atoi(type.toLatin1().constData())).arg(n);
 }
 
-std::optional<SavedPlugin> ResolveSaved(const QString& appDir, const QString& saved) {
+namespace {
+
+// Walks the usable descriptors in scan order with the running number each
+// gets, until visit returns true.
+template <class Visit>
+void ForEachNumbered(const QString& appDir, const Visit& visit) {
   int n = 1;
   for (const QString& folder : CategoryFolders(appDir)) {
     for (const QString& path : ListCategory(folder).descriptors) {
       const std::optional<Descriptor> d = ReadUsableDescriptor(path);
       if (!d) continue;
-      const QString key = KeyOf(d->type, n);
-      const int phase = std::atoi(d->type.toLatin1().constData());
-      if (saved == key + d->title) return SavedPlugin{key, phase, n, d->title};
-      // A model added while the program ran goes by its file's name.
-      const QString name = QFileInfo(path).fileName();
-      const QString stem = name.left(name.size() - 4);
-      if (saved == key + stem) return SavedPlugin{key, phase, n, stem};
+      if (visit(path, *d, n)) return;
       ++n;
     }
   }
-  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SavedPlugin> ResolveSaved(const QString& appDir, const QString& saved) {
+  std::optional<SavedPlugin> found;
+  ForEachNumbered(appDir, [&](const QString& path, const Descriptor& d, int n) {
+    const QString key = KeyOf(d.type, n);
+    const int phase = std::atoi(d.type.toLatin1().constData());
+    // A model added while the program ran goes by its file's name.
+    const QString name = QFileInfo(path).fileName();
+    const QString stem = name.left(name.size() - 4);
+    if (saved == key + d.title)
+      found = SavedPlugin{key, phase, n, d.title};
+    else if (saved == key + stem)
+      found = SavedPlugin{key, phase, n, stem};
+    return found.has_value();
+  });
+  return found;
+}
+
+QString NumberedDescriptor(const QString& appDir, int n, const QString& title) {
+  QString found;
+  ForEachNumbered(appDir, [&](const QString& path, const Descriptor& d, int number) {
+    const QString name = QFileInfo(path).fileName();
+    if (number == n && (d.title == title || name.left(name.size() - 4) == title)) found = path;
+    return number >= n;
+  });
+  return found;
 }
 
 }  // namespace plugins

@@ -39,6 +39,11 @@ struct SavedPlugin {
 // descriptor matches.
 std::optional<SavedPlugin> ResolveSaved(const QString& appDir, const QString& saved);
 
+// The descriptor the scan gives running number n, when its title (or file
+// name without ".plg") is `title`, a check that the folder has not changed
+// since; empty otherwise.
+QString NumberedDescriptor(const QString& appDir, int n, const QString& title);
+
 // The key of the descriptor with this type text and running number.
 QString KeyOf(const QString& type, int n);
 

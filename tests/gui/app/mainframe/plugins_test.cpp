@@ -138,6 +138,26 @@ TEST_F(PluginTest, MoreThan128ProgramsGetNoButton) {
   EXPECT_EQ(f.m_wndProgramBar->GetCount(), 128);
 }
 
+TEST_F(PluginTest, AnAliasInAFileOfAnotherNameStillOpens) {
+  WriteDescriptor(QStringLiteral("other"), QStringLiteral("x.plg"), "4", QStringLiteral("别名"), "0",
+                  QStringLiteral("6502"));
+  CMainFrame& f = Open();
+  Pick(FindItem(f, QStringLiteral("别名")));
+  ASSERT_FALSE(TabsOf(f).empty()) << boxes.LastText().toStdString();
+  EXPECT_EQ(TabsOf(f)[0].templateId, 6502);
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("tk41"));
+  plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);
+  ASSERT_FALSE(TabsOf(f).empty()) << "reopened after the language switch";
+  EXPECT_EQ(TabsOf(f)[0].templateId, 6502);
+  for (const auto& call : boxes.calls) EXPECT_NE(call.text, QStringLiteral("没有找到插件模版"));
+  ASSERT_TRUE(f.ShutDown());
+  Close();
+  CMainFrame& g = Open();
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("tk41")) << "and at the next start";
+  ASSERT_FALSE(TabsOf(g).empty());
+  EXPECT_EQ(TabsOf(g)[0].templateId, 6502);
+}
+
 // --- the add dialog
 
 // Runs the add command; act plays the operator in the dialog.
