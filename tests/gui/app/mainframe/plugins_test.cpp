@@ -235,6 +235,24 @@ TEST_F(PluginTest, AddedDescriptorAppearsAndOpens) {
   EXPECT_TRUE(boxes.calls.empty()) << "the new model opens without a question: " << boxes.LastText().toStdString();
 }
 
+TEST_F(PluginTest, DescriptorAddedWhileCommunicatingWaitsToOpen) {
+  WriteDescriptor(QStringLiteral("../src"), QStringLiteral("新表.plg"), "3", QStringLiteral("新表"), "0");
+  CMainFrame& f = Open();
+  const std::vector<Tab> before = TabsOf(f);
+  g_appState.m_bCommunicating = true;
+  RunAdd(f, ID_ADD_DESCRIPTOR, [&](CAddPluginDlg& d) {
+    d.SetDlgItemText(CAddPluginDlg::IDC_FILE, ProgramDir() + QStringLiteral("/src/新表.plg"));
+    Ok(d);
+    Cancel(d);
+  });
+  g_appState.m_bCommunicating = false;
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("通讯中，请停止通讯再选择！"));
+  EXPECT_NE(FindItem(f, QStringLiteral("新表")), nullptr) << "the model is added all the same";
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("6501")) << "the open pages keep their model";
+  EXPECT_EQ(TabsOf(f), before);
+}
+
 TEST_F(PluginTest, AddedProgramGetsTheNextButton) {
   WriteProgram(QStringLiteral("plugins/generic/first"));
   WriteProgram(QStringLiteral("src/second"));
