@@ -71,7 +71,8 @@ TEST(ManagementPassword, UnreadableRecordsCountAsNone) {
                          parts[0] + QStringLiteral("$99999999999$") + parts[2] + u'$' + parts[3],
                          parts[0] + u'$' + parts[1] + QStringLiteral("$!!$") + parts[3],
                          parts[0] + u'$' + parts[1] + u'$' + parts[2] + QStringLiteral("$c2FsdA==")};
-  for (const QString& r : bad) EXPECT_EQ(management::CheckAgainst(r, QStringLiteral("ab12")), Verdict::kNotSet) << r.toStdString();
+  for (const QString& r : bad)
+    EXPECT_EQ(management::CheckAgainst(r, QStringLiteral("ab12")), Verdict::kNotSet) << r.toStdString();
 }
 
 TEST(ManagementPassword, StoredInTheMachineSettings) {
