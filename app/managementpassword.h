@@ -11,9 +11,9 @@ class QTextStream;
 
 namespace management {
 
-// Enough rounds to make guessing slow, few enough for one check to keep the
-// dialog responsive.
-inline constexpr int kIterations = 100000;
+// The rounds commonly advised for PBKDF2-SHA256; one check takes about a
+// second, which the dialog shows with a wait cursor.
+inline constexpr int kIterations = 600000;
 
 // What the command accepts: two ASCII letters followed by two digits.
 bool IsPasswordFormat(const QString& password);
