@@ -7,8 +7,13 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  // Qt hands the desktop's locale to the C library as well; whatever C code
+  // reads or writes a number must still see a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   CMeterHostApp::TakeNameFromResources();
   // Every window the program creates by class name, room by room.
   RegisterPrintWindows();
