@@ -1,6 +1,7 @@
 #include "controls/statusbarex.h"
 
 #include "controls/paint3d.h"
+#include "controls/statusaccessible.h"
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
@@ -46,7 +47,11 @@ CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent), m_led(this) {
     m_panes[pane].indicator = plat::res::LoadString(id).value_or(FallbackIndicator(id));
     m_panes[pane].text = m_panes[pane].indicator;
   }
-  connect(this, &QStatusBar::messageChanged, this, [this] { update(GetItemRect(0)); });
+  connect(this, &QStatusBar::messageChanged, this, [this] {
+    update(GetItemRect(0));
+    NotifyPaneChanged(this, 0);
+  });
+  InstallStatusAccessibility();
 
   plat::dlg::SetCtrlId(&m_led, IDC_LINK_LED);
   m_led.setGeometry(QRect(QPoint(330, 3), QPoint(350, 15) - QPoint(1, 1)));
@@ -77,6 +82,7 @@ void CStatusBarEx::SetPaneText(int pane, const QString& text, bool update) {
     showMessage(text);
   } else {
     m_panes[pane].text = text;
+    NotifyPaneChanged(this, pane);
   }
   if (update) repaint(GetItemRect(pane));
 }
