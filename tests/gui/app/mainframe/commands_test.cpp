@@ -196,6 +196,9 @@ TEST_P(CommandPrompts, PromptInPaneZeroAndTipOnTheButton) {
   ASSERT_NE(item, nullptr);
   item->showStatusText(f.menuBar());
   EXPECT_EQ(f.m_wndStatusBar->GetPaneText(0), QString::fromUtf8(c.prompt)) << "pointer on the menu item";
+  const QFontMetrics fm(f.m_wndStatusBar->font());
+  EXPECT_GE(f.m_wndStatusBar->GetItemRect(0).width(), fm.horizontalAdvance(QString::fromUtf8(c.prompt)))
+      << "the prompt shows whole, although the information pane is wider than the screen";
   QStatusTipEvent leave{QString()};
   QCoreApplication::sendEvent(f.menuBar(), &leave);
   EXPECT_EQ(f.m_wndStatusBar->GetPaneText(0), c.english ? "Ready" : "就绪") << "idle text once the pointer leaves";

@@ -232,6 +232,11 @@ TEST_F(ViewerTest, RecordFilePrintsItsTimesWhole) {
   PrintFromViewer(*dlg, pdf);
   const QImage printed = printtest::PdfPageImage(pdf);
   ASSERT_FALSE(printed.isNull());
+  // Where to look at them: MH_VIEWER_SHOT=<prefix> writes <prefix>-screen.png and -paper.png.
+  if (QString shot = qEnvironmentVariable("MH_VIEWER_SHOT"); !shot.isEmpty()) {
+    dlg->grab().save(shot + "-screen.png");
+    printed.save(shot + "-paper.png");
+  }
 
   TSpread alone;
   alone.SheetSetData(1, 1, time);
