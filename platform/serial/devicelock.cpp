@@ -114,8 +114,9 @@ LockResult TakeDeviceLock(const std::string& lockFile) {
     const long owner = LockOwner(lockFile);
     if (owner != getpid() && Alive(owner)) return LockResult::kHeld;
     if (!usable) return LockResult::kNoLock;
-    // Only a file that was there is cleared, never one that came since.
-    if (owner != 0 || ::access(lockFile.c_str(), F_OK) == 0) ::unlink(lockFile.c_str());
+    // What lies there names nobody alive, or nothing readable: it goes.
+    struct stat there {};
+    if (::lstat(lockFile.c_str(), &there) == 0) ::unlink(lockFile.c_str());
     switch (Place(lockFile)) {
       case Placed::kDone:
         return LockResult::kTaken;
