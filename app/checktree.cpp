@@ -119,7 +119,8 @@ void CCheckTree::Toggle(QTreeWidgetItem* item) {
 }
 
 void CCheckTree::SelectItem(QTreeWidgetItem* item) {
-  if (item) setCurrentItem(item);
+  setCurrentItem(item);
+  if (!item) clearSelection();
 }
 
 void CCheckTree::SortChildren(QTreeWidgetItem* item) {

@@ -37,7 +37,8 @@ class CCheckTree : public QTreeWidget {
   // then the parents are brought in line.
   void SetCheck(QTreeWidgetItem* item, int state, bool propagate);
 
-  // A null item changes nothing (there is no "select nothing" here).
+  // A null item selects nothing, as the native tree does: the next click on
+  // any item is then a new pick.
   void SelectItem(QTreeWidgetItem* item);
   QTreeWidgetItem* GetSelectedItem() const { return currentItem(); }
 

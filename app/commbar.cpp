@@ -8,6 +8,13 @@
 #include <QLabel>
 #include <QToolButton>
 
+CommandPrompt::CommandPrompt(int command) {
+  const QString text = plat::res::LoadString(command).value_or(QString());
+  const qsizetype end = text.indexOf(u'\n');
+  status = end < 0 ? text : text.left(end);
+  if (end >= 0) tip = text.mid(end + 1);
+}
+
 CCommBar::CCommBar(QWidget* parent) : QToolBar(parent) {
   setMovable(false);
   setFloatable(false);
@@ -38,6 +45,9 @@ bool CCommBar::LoadToolBar(int id) {
       b.action = addSeparator();
     } else {
       b.action = addAction(QIcon(QPixmap::fromImage(bar->ButtonImage(static_cast<int>(i)))), QString());
+      const CommandPrompt prompt(command);
+      b.action->setStatusTip(prompt.status);
+      b.action->setToolTip(prompt.tip);
       connect(b.action, &QAction::triggered, this, [this, command] { Send(command); });
     }
     m_buttons.push_back(b);

@@ -15,6 +15,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
+// A command's texts from the string table: the prompt the status bar shows
+// and the tool tip, written there as "prompt\ntip". Either may be empty.
+struct CommandPrompt {
+  explicit CommandPrompt(int command);
+  QString status;
+  QString tip;
+};
+
 class CCommBar : public QToolBar {
  public:
   explicit CCommBar(QWidget* parent);

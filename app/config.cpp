@@ -80,6 +80,8 @@ IoSettings ParseIoLine(const QByteArray& line) {
   io.baudIndex = AtoiOf(line, 1, 1);
   io.address = AtoiOf(line, 2, 3);
   if (io.address > 255) io.address = 1;
+  // A negative address is no meter's; it reads as the 0 it would be saved as.
+  if (io.address < 0) io.address = 0;
   if (line.mid(5, 2) == "tk") {
     // Only one digit of the running number fits the saved key.
     io.key = plat::text::FromCp936(line.mid(5, 4));

@@ -35,10 +35,15 @@ int SetManagementPassword(int argc, char** argv) {
 
 }  // namespace
 
+#include <clocale>
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--set-management-password") == 0) return SetManagementPassword(argc, argv);
 
   QApplication qapp(argc, argv);
+  // Qt hands the desktop's locale to the C library as well; whatever C code
+  // reads or writes a number must still see a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   CMeterHostApp::TakeNameFromResources();
   // Every window the program creates by class name, room by room.
   RegisterPrintWindows();

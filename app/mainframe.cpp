@@ -166,6 +166,10 @@ int CMainFrame::OnCreate() {
 
   setWindowTitle(g_appState.m_strTitle);
   addToolBarBreak(Qt::TopToolBarArea);
+  // The program bar docks on any side or floats wherever the operator drags it.
+  m_wndProgramBar->setMovable(true);
+  m_wndProgramBar->setFloatable(true);
+  m_wndProgramBar->setAllowedAreas(Qt::AllToolBarAreas);
   addToolBar(Qt::TopToolBarArea, m_wndProgramBar);
 
   OpenConfiguredModel();
@@ -307,6 +311,13 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
   QCoreApplication::exit(0);
 }
 
+QMenu* CMainFrame::createPopupMenu() {
+  // No menu of the toolkit's own on a right click over the bars: it names no
+  // entry and one of them hides the port and baud lists for good. The
+  // window menu shows and hides the docking bars.
+  return nullptr;
+}
+
 void CMainFrame::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   OnSize(width());
@@ -351,6 +362,8 @@ void CMainFrame::SetMenuFromResource(int id) {
             fill(into->addMenu(item.text), item.items);
           } else {
             QAction* a = into->addAction(item.text);
+            // Pane 0 shows the command's prompt while the item is under the pointer.
+            a->setStatusTip(CommandPrompt(item.id).status);
             a->setCheckable(item.checked);
             a->setChecked(item.checked);
             a->setEnabled(!item.grayed);
@@ -372,11 +385,12 @@ void CMainFrame::SetMenuFromResource(int id) {
 
 void CMainFrame::UpdateCmdUI(int id, QAction* action) {
   if (id == ID_TOGGLE_TYPE_BAR || id == ID_TOGGLE_COMM_BAR) {
+    // The item is the way back to a hidden bar: it stays enabled, and its
+    // tick tells whether the bar shows.
     const CCoolBar* bar = id == ID_TOGGLE_TYPE_BAR ? m_wndTypeBar : m_wndCommBar;
-    const bool visible = bar && !bar->isHidden();
-    action->setEnabled(visible);
+    action->setEnabled(bar != nullptr);
     action->setCheckable(true);
-    action->setChecked(visible);
+    action->setChecked(bar && !bar->isHidden());
     return;
   }
   // Without automatic enabling an item keeps the state it was given, but an

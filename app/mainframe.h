@@ -116,6 +116,9 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   // chose to keep running.
   bool ShutDown();
 
+  // No menu of the toolkit's own over the toolbars and docking bars.
+  QMenu* createPopupMenu() override;
+
   // --- members
   CCommBar* m_wndToolBar = nullptr;
   CCommBar* m_wndProgramBar = nullptr;

@@ -1,6 +1,7 @@
 #include "controls/statusbarex.h"
 
 #include "controls/paint3d.h"
+#include "controls/statusaccessible.h"
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
@@ -46,7 +47,12 @@ CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent), m_led(this) {
     m_panes[pane].indicator = plat::res::LoadString(id).value_or(FallbackIndicator(id));
     m_panes[pane].text = m_panes[pane].indicator;
   }
-  connect(this, &QStatusBar::messageChanged, this, [this] { update(GetItemRect(0)); });
+  connect(this, &QStatusBar::messageChanged, this, [this] {
+    // A prompt changes the panes' places, so the whole bar is drawn again.
+    update();
+    NotifyPaneChanged(this, 0);
+  });
+  InstallStatusAccessibility();
 
   plat::dlg::SetCtrlId(&m_led, IDC_LINK_LED);
   m_led.setGeometry(QRect(QPoint(330, 3), QPoint(350, 15) - QPoint(1, 1)));
@@ -77,6 +83,7 @@ void CStatusBarEx::SetPaneText(int pane, const QString& text, bool update) {
     showMessage(text);
   } else {
     m_panes[pane].text = text;
+    NotifyPaneChanged(this, pane);
   }
   if (update) repaint(GetItemRect(pane));
 }
@@ -124,7 +131,8 @@ void CStatusBarEx::OnShowFrames() {
 }
 
 // The state and information panes are as wide as their indicator texts and
-// sit at the right; the prompt pane takes what is left, down to nothing.
+// sit at the right; the prompt pane takes what is left, down to nothing, but
+// a command's prompt is shown whole.
 std::vector<QRect> CStatusBarEx::Layout() const {
   const QFontMetrics fm(font());
   const int top = kTopBorder;
@@ -142,6 +150,11 @@ std::vector<QRect> CStatusBarEx::Layout() const {
     fixed += widths[i] + kGap;
   }
   widths[0] = std::max(0, width() - fixed);
+  // The information pane is wider than most screens and leaves the prompt
+  // pane nothing; a command's prompt takes the room it needs while it shows
+  // and pushes the other panes aside.
+  if (const QString prompt = currentMessage(); !prompt.isEmpty())
+    widths[0] = std::max(widths[0], fm.horizontalAdvance(prompt) + 2 * kTextMargin);
   std::vector<QRect> rects;
   int x = 0;
   for (std::size_t i = 0; i < m_panes.size(); ++i) {

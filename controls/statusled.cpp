@@ -1,5 +1,6 @@
 #include "controls/statusled.h"
 
+#include "controls/statusaccessible.h"
 #include "platform/resources/resources.h"
 
 #include <QBitmap>
@@ -14,6 +15,7 @@ constexpr QRgb kTransparent = 0xFFFF00FF;  // magenta
 }  // namespace
 
 CStatusLed::CStatusLed(QWidget* parent) : QWidget(parent) {
+  InstallStatusAccessibility();
   // No background of its own: the status bar shows through around the light.
   if (auto image = plat::res::LoadBitmap(kLedBitmap, plat::res::BuiltinModule())) {
     QImage rgb = image->convertToFormat(QImage::Format_RGB32);
@@ -27,6 +29,7 @@ void CStatusLed::SetState(int row, int col, int rowOffset) {
   m_nCol = col;
   m_nRowOffset = rowOffset;
   repaint();
+  NotifyLedChanged(this);
 }
 
 void CStatusLed::Draw(QPainter& p, int row, int col, int rowOffset) {

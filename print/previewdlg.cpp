@@ -8,9 +8,12 @@
 #include "platform/text/text.h"
 #include "platform/window/msgbox.h"
 #include "print/filechoice.h"
+#include "print/printerchoice.h"
 #include "print/printsetupdlg.h"
 
+#include <QPageLayout>
 #include <QPixmap>
+#include <QPrinter>
 
 int g_nPreviewView = CPreviewDlg::kDefaultView;
 bool g_bPreviewShown = false;
@@ -289,6 +292,13 @@ void CPreviewDlg::OnPrev() {
 
 void CPreviewDlg::OnPrint() {
   if (!grid_) return;
+  // With no printer installed and none chosen in set-up, the operator picks
+  // one now, a PDF file among them; Cancel prints nothing.
+  QPrinter& printer = grid_->Printer();
+  if (!PrinterHasDestination(printer)) {
+    if (!ChoosePrinter(printer, this)) return;
+    grid_->SetPaper(printer.pageLayout().pageSize().size(QPageSize::Point));
+  }
   // What is printed is the sheet the preview shows.
   grid_->SheetSetSheet(grid_->SheetGetActiveSheet());
   if (!grid_->SheetPrint(QStringLiteral("tk"), m_preview.PvGetPageCurrent()))

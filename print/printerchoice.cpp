@@ -15,7 +15,7 @@ bool SystemDialog(QPrinter& printer, QWidget* parent) {
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   return dlg.exec() == QDialog::Accepted;
 }
 
@@ -27,3 +27,8 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
 }
 
 void SetPrinterChooser(PrinterChooser chooser) { Chooser() = std::move(chooser); }
+
+bool PrinterHasDestination(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+  return printer.isValid() && !printer.printerName().isEmpty();
+}

@@ -1,6 +1,7 @@
 #include "print/printsetupdlg.h"
 
 #include "link/appstate.h"
+#include "platform/text/text.h"
 #include "print/previewdlg.h"
 #include "print/printerchoice.h"
 
@@ -9,7 +10,6 @@
 #include <QPrinter>
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -37,9 +37,7 @@ const plat::dlg::MessageMap& CPrintSetupDlg::GetMessageMap() const {
 }
 
 double CPrintSetupDlg::ReadMargin(const QString& text) {
-  const QByteArray digits = text.left(kMarginChars).trimmed().toLatin1();
-  double v = std::strtod(digits.constData(), nullptr);
-  return std::isfinite(v) ? v : 0.0;
+  return plat::text::ReadLeadingDecimal(QStringView(text).left(kMarginChars));
 }
 
 int CPrintSetupDlg::ReadPage(const QString& text) {

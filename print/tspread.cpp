@@ -63,7 +63,13 @@ bool TSpread::SheetExportToTextFile(const QString& path) {
 
 bool TSpread::SheetLoadTextFile(const QString& path) {
   EndEdit();
-  return book_->LoadText(path);
+  // A record file is a workbook of one sheet: what was open before goes with
+  // all its sheets, so the sheet on the screen and on paper is the record.
+  plat::sheet::Workbook staged;
+  if (!staged.LoadText(path)) return false;
+  book_->Clear();
+  book_->SheetAt(1) = staged.SheetAt(1);
+  return true;
 }
 
 bool TSpread::SheetSetData(int col, int row, const QString& text) { return Addressed().SetText(col, row, text); }

@@ -44,6 +44,7 @@ class TSpread : public QObject {
   bool SheetSaveFile(const QString& path);
   bool SheetExportExcelBook(const QString& path);
   bool SheetExportToTextFile(const QString& path);
+  // A record file replaces the whole workbook by one sheet holding it.
   bool SheetLoadTextFile(const QString& path);
 
   // Cell texts.

@@ -1,6 +1,7 @@
 #include "print/viewdatadlg.h"
 
 #include "link/appstate.h"
+#include "platform/sheetview/columnfit.h"
 #include "platform/window/msgbox.h"
 #include "print/filechoice.h"
 #include "print/printwaitdlg.h"
@@ -60,6 +61,9 @@ void CViewDataDlg::OnOpen() {
   // else is a workbook. A file that cannot be read leaves the grid as it was.
   const bool text = QFileInfo(*path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
   const bool loaded = text ? m_spread.SheetLoadTextFile(*path) : m_spread.SheetLoadFile(*path);
+  // A record file brings no widths of its own: its columns fit its values,
+  // so the time of every row shows and prints whole.
+  if (loaded && text) plat::sheetview::FitColumnsToTexts(m_spread.Book().SheetAt(1));
   // A workbook brings its own switches; the viewer's stay.
   m_spread.SheetSetBool(kOptionStored18, true);
   m_spread.SheetSetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);

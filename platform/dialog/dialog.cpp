@@ -3,6 +3,7 @@
 #include "platform/dialog/font.h"
 #include "platform/dialog/holder.h"
 #include "platform/resources/resources.h"
+#include "platform/text/text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -605,15 +606,7 @@ std::optional<long long> ParseInteger(const QString& text, bool allowMinus) {
   return v;
 }
 
-std::optional<double> ParseReal(const QString& text) {
-  QByteArray b = text.trimmed().toLatin1();
-  if (b.isEmpty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  double v = std::strtod(b.constData(), &end);
-  if (errno == ERANGE || end == b.constData() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> ParseReal(const QString& text) { return plat::text::ParseDecimal(text); }
 
 QString FormatRange(int textId, const char* fallback, const QString& lo, const QString& hi) {
   return ExchangeText(textId, fallback).replace(QLatin1String("%1"), lo).replace(QLatin1String("%2"), hi);

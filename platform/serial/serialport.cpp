@@ -1,5 +1,7 @@
 #include "serialport.h"
 
+#include "devicelock.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -78,10 +80,26 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
   if (fd < 0) return false;
   // TIOCEXCL keeps out later openers, except those running as root; the lock
   // keeps out everyone who asks for it, root included.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !ApplySettings(fd, speed, parity)) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
   }
+  // Terminal programs mark the port they use with a lock file only; it is
+  // looked at before the line is set up. Without a usable lock directory
+  // the port opens all the same.
+  const std::string lock = LockFileFor(device);
+  const LockResult locked = TakeDeviceLock(lock);
+  if (locked == LockResult::kHeld) {
+    ::close(fd);
+    return false;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0 || !ApplySettings(fd, speed, parity)) {
+    if (locked == LockResult::kTaken) ReleaseDeviceLock(lock);
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    return false;
+  }
+  if (locked == LockResult::kTaken) lock_ = lock;
   // A late reply to the previous sequence must not be taken for the next one.
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
@@ -96,6 +114,8 @@ void Port::Close() {
   ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  ReleaseDeviceLock(lock_);
+  lock_.clear();
 }
 
 std::size_t Port::BytesQueued() const {

@@ -27,7 +27,9 @@ class Port {
   // Opens the device with 8 data bits, 1 stop bit, no translation of any byte
   // and no software flow control, and drops whatever either queue held. Fails
   // when the device is missing, already held by anyone (also another process
-  // running as root), or refuses the settings. An open port is closed first.
+  // running as root, or a program that only marked it with a lock file), or
+  // refuses the settings. An open port is closed first. The port's lock file
+  // is ours while it is open.
   bool Open(const std::string& device, std::uint32_t baud, Parity parity);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -41,6 +43,7 @@ class Port {
 
  private:
   int fd_ = -1;
+  std::string lock_;  // the lock file we took, empty when none
 };
 
 }  // namespace plat::serial

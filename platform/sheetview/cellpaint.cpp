@@ -15,7 +15,6 @@ using plat::sheet::Look;
 using plat::sheet::PictureType;
 
 namespace {
-constexpr double kTextPadding = 2;  // screen pixels
 constexpr int kMaxShadow = 8;
 constexpr double kPictureGap = 3;
 }  // namespace
@@ -34,17 +33,29 @@ QFont ResolveFont(const plat::sheet::Font& f, double unitsPerPoint, int deviceDp
 
 void PaintCellText(QPainter& p, const QRectF& r, const QString& text, const Look& look, const QFont& font,
                    double pixel) {
+  PaintCellText(p, r, r, text, look, font, pixel);
+}
+
+void PaintCellText(QPainter& p, const QRectF& r, const QRectF& room, const QString& text, const Look& look,
+                   const QFont& font, double pixel) {
   if (text.isEmpty()) return;
   int h = Qt::AlignLeft;
   if (look.align == Align::kCenter) h = Qt::AlignHCenter;
   if (look.align == Align::kRight) h = Qt::AlignRight;
   QRectF inner = r.adjusted(kTextPadding * pixel, 0, -kTextPadding * pixel, 0);
   p.save();
-  p.setClipRect(r, Qt::IntersectClip);
+  // The text is laid out against its own cell and only then cut, so a text
+  // that runs on keeps the place its alignment gives it.
+  p.setClipRect(room, Qt::IntersectClip);
   p.setFont(font);
   p.setPen(look.text.isValid() ? look.text : QColor(Qt::black));
-  p.drawText(inner, h | Qt::AlignVCenter, text);
+  p.drawText(inner, h | Qt::AlignVCenter | Qt::TextDontClip, text);
   p.restore();
+}
+
+double CellTextWidth(const QPainter& p, const QString& text, const QFont& font, double pixel) {
+  if (text.isEmpty()) return 0;
+  return QFontMetricsF(font, p.device()).horizontalAdvance(text) + 2 * kTextPadding * pixel;
 }
 
 void PaintButton(QPainter& p, const QRectF& r, const ButtonType& b, const QFont& font, bool pressed, double pixel) {

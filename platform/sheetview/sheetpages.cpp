@@ -7,6 +7,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace plat::sheetview {
@@ -22,8 +23,11 @@ constexpr double kBorderLine = 0.75;
 const QColor kHeaderFill(0xE8, 0xE8, 0xE8);
 
 struct Item {
+  Item(const QRectF& r, int c, int rw) : rect(r), col(c), row(rw), room(r) {}
   QRectF rect;
-  int col, row;  // the cell drawn: a span's anchor
+  int col, row;          // the cell drawn: a span's anchor
+  QRectF room;           // where its text may show: the cell, or more when it runs on
+  bool covered = false;  // an empty cell a neighbour's text runs into
 };
 
 }  // namespace
@@ -110,6 +114,53 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     }
   }
 
+  // A text too wide for its cell runs on into the empty cells beside it, as
+  // in a spreadsheet: to the right when it is aligned left, to the left when
+  // aligned right, to both sides when centred. It stops at the first cell
+  // that holds anything and at the page's edge. Single cells only; a span
+  // has the room it was given.
+  const double pixel = kPointsPerPixel;
+  std::vector<std::size_t> single((pg.col2 - pg.col1 + 1) * std::size_t(pg.row2 - pg.row1 + 1), SIZE_MAX);
+  auto indexOf = [&](int c, int r) -> std::size_t& {
+    return single[std::size_t(r - pg.row1) * std::size_t(pg.col2 - pg.col1 + 1) + std::size_t(c - pg.col1)];
+  };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!sheet.SpanAt(items[i].col, items[i].row)) indexOf(items[i].col, items[i].row) = i;
+  auto freeCell = [&](int c, int r) -> Item* {
+    if (c < pg.col1 || c > pg.col2) return nullptr;
+    const std::size_t i = indexOf(c, r);
+    if (i == SIZE_MAX || items[i].covered || sheet.Kind(c, r) != CellKind::kText || sheet.TextLength(c, r) > 0)
+      return nullptr;
+    return &items[i];
+  };
+  for (Item& it : items) {
+    if (it.covered || indexOf(it.col, it.row) == SIZE_MAX || sheet.Kind(it.col, it.row) != CellKind::kText) continue;
+    const QString text = sheet.Text(it.col, it.row);
+    if (text.isEmpty()) continue;
+    const auto look = sheet.LookAt(it.col, it.row);
+    const double extra = CellTextWidth(p, text, ResolveFont(look.font, fontUnits, dpi), pixel) - it.rect.width();
+    if (extra <= 0) continue;
+    const bool right = look.align != plat::sheet::Align::kRight;
+    const bool left = look.align == plat::sheet::Align::kRight || look.align == plat::sheet::Align::kCenter;
+    const double want = left && right ? extra / 2 : extra;
+    if (right) {
+      for (int c = it.col + 1; it.room.right() - it.rect.right() < want; ++c) {
+        Item* next = freeCell(c, it.row);
+        if (!next) break;
+        next->covered = true;
+        it.room.setRight(next->rect.right());
+      }
+    }
+    if (left) {
+      for (int c = it.col - 1; it.rect.left() - it.room.left() < want; --c) {
+        Item* next = freeCell(c, it.row);
+        if (!next) break;
+        next->covered = true;
+        it.room.setLeft(next->rect.left());
+      }
+    }
+  }
+
   // The band of cells, widened so the lines on its edges print whole.
   const QRectF band = QRectF(QPointF(xs.front(), layout.body.top()), QPointF(xs.back(), ys.back()))
                           .adjusted(-kBorderLine, -kBorderLine, kBorderLine, kBorderLine);
@@ -133,9 +184,11 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     auto look = sheet.LookAt(it.col, it.row);
     if (look.back.isValid()) p.fillRect(it.rect, look.back);
   }
+  // A text that runs on crosses no grid line: its room is framed as one.
   p.setPen(QPen(kGridColour, kGridLine));
   p.setBrush(Qt::NoBrush);
-  for (const Item& it : items) p.drawRect(it.rect);
+  for (const Item& it : items)
+    if (!it.covered) p.drawRect(it.room);
 
   for (const Item& it : items) {
     auto look = sheet.LookAt(it.col, it.row);
@@ -148,7 +201,7 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
         PaintPicture(p, it.rect, *sheet.Picture(it.col, it.row));
         break;
       default:
-        PaintCellText(p, it.rect, sheet.Text(it.col, it.row), look, font, kPointsPerPixel);
+        PaintCellText(p, it.rect, it.room, sheet.Text(it.col, it.row), look, font, kPointsPerPixel);
         break;
     }
     PaintBorders(p, it.rect, look.borders, kBorderLine);

@@ -4,6 +4,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <charconv>
+#include <cmath>
+
 namespace plat::text {
 
 QString FromCp936(QByteArrayView bytes) {
@@ -69,6 +72,51 @@ QString HexText(std::span<const std::uint8_t> bytes, LastBlank last) {
     if (last == LastBlank::kKeep || i + 1 < bytes.size()) text += QLatin1Char(' ');
   }
   return text;
+}
+
+namespace {
+
+// The number at the start of text: its value and the characters it took
+// (0 when there is none). std::from_chars never looks at the locale.
+struct Leading {
+  double value = 0;
+  qsizetype used = 0;
+  bool inRange = true;
+};
+
+Leading ReadNumber(QStringView text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  // from_chars takes a minus but no plus; the plus is ours to skip.
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  QByteArray ascii;
+  ascii.reserve(text.size() - i);
+  for (qsizetype k = i; k < text.size() && text[k].unicode() < 0x80; ++k) ascii.append(char(text[k].unicode()));
+  // A second sign after ours is no number.
+  if (ascii.startsWith('-') || ascii.startsWith('+')) return {};
+  double v = 0;
+  const auto [end, ec] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), v);
+  if (ec == std::errc::invalid_argument) return {};
+  Leading r;
+  r.used = i + (end - ascii.constData());
+  r.inRange = ec == std::errc();
+  r.value = r.inRange ? (negative ? -v : v) : 0;
+  return r;
+}
+
+}  // namespace
+
+double ReadLeadingDecimal(QStringView text) {
+  const Leading n = ReadNumber(text);
+  return n.inRange && std::isfinite(n.value) ? n.value : 0;
+}
+
+std::optional<double> ParseDecimal(QStringView text) {
+  const QStringView t = text.trimmed();
+  const Leading n = ReadNumber(t);
+  if (n.used == 0 || n.used != t.size() || !n.inRange || !std::isfinite(n.value)) return std::nullopt;
+  return n.value;
 }
 
 }  // namespace plat::text

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class QIODevice;
@@ -49,5 +50,16 @@ class LineReader {
 // last byte.
 enum class LastBlank { kKeep, kDrop };
 QString HexText(std::span<const std::uint8_t> bytes, LastBlank last = LastBlank::kKeep);
+
+// Numbers typed by the operator or read from our files always use a decimal
+// point, whatever the system's locale says: "0.5" is a half on a German
+// desktop too, and "0,5" is 0 followed by other text.
+//
+// The number at the start of text, as strtod reads it in the C locale: blanks,
+// a sign, digits with an optional point and exponent; whatever follows is
+// ignored. 0 when no number starts there or it is out of range.
+double ReadLeadingDecimal(QStringView text);
+// The whole text (blanks around it allowed) as a finite number, else nothing.
+std::optional<double> ParseDecimal(QStringView text);
 
 }  // namespace plat::text

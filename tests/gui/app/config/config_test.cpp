@@ -89,6 +89,8 @@ TEST(IoLine, FieldsAreReadByPosition) {
       {"51  1tk3", 5, 1, 1, "tk3", ""},
       {"01  7" + Gbk("电压表"), 0, 1, 7, "电压表", ""},
       {"x1  7A", 0, 1, 7, "A", ""},  // a non-digit index reads as 0
+      {"01 -5A", 0, 1, 0, "A", ""},  // a negative address reads as written back: 0
+      {"01-99A", 0, 1, 0, "A", ""},
   };
   for (const auto& c : cases) {
     const config::IoSettings io = config::ParseIoLine(c.line);

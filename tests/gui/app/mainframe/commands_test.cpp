@@ -7,9 +7,16 @@
 #include "link/commport.h"
 #include "link/ids.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
 
 namespace apptest {
 namespace {
@@ -91,6 +98,121 @@ TEST_F(CommandsTest, DockingBarsToggleFromTheMenu) {
   plat::win::SendCommand(f.GetSafeHwnd(), ID_TOGGLE_COMM_BAR);
   EXPECT_TRUE(f.m_wndCommBar->isHidden());
 }
+
+// The menu item as the operator finds it after opening its menu.
+QAction* OpenedMenuItem(CMainFrame& f, int command) {
+  for (QMenu* menu : f.menuBar()->findChildren<QMenu*>()) {
+    for (QAction* a : menu->actions()) {
+      if (a->data().toInt() != command) continue;
+      emit menu->aboutToShow();
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+void ClickCloseButton(CCoolBar* bar) {
+  QWidget* strip = bar->titleBarWidget();
+  const QPoint at = bar->CurrentLayout().CloseRect().center() - strip->mapTo(bar, QPoint(0, 0));
+  QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+}
+
+TEST_F(CommandsTest, ABarClosedByItsButtonComesBackThroughTheMenu) {
+  CMainFrame& f = Open();
+  f.show();
+  for (const auto& [command, bar] :
+       {std::pair{ID_TOGGLE_TYPE_BAR, f.m_wndTypeBar}, std::pair{ID_TOGGLE_COMM_BAR, f.m_wndCommBar}}) {
+    ClickCloseButton(bar);
+    ASSERT_TRUE(bar->isHidden()) << command;
+    QAction* item = OpenedMenuItem(f, command);
+    ASSERT_NE(item, nullptr) << command;
+    EXPECT_TRUE(item->isEnabled()) << "the hidden bar's item must stay the way back";
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(bar->isHidden()) << command;
+    item = OpenedMenuItem(f, command);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(bar->isHidden()) << "the item hides a shown bar";
+    OpenedMenuItem(f, command)->trigger();
+  }
+}
+
+TEST_F(CommandsTest, RightClickOnTheBarsOffersNoMenuOfTheToolkit) {
+  CMainFrame& f = Open();
+  f.show();
+  EXPECT_EQ(f.createPopupMenu(), nullptr);
+  for (QWidget* bar :
+       std::initializer_list<QWidget*>{f.m_wndToolBar, f.m_wndProgramBar, f.m_wndTypeBar, f.m_wndCommBar}) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(bar, &e);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << bar->metaObject()->className();
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  }
+  EXPECT_FALSE(f.m_wndToolBar->m_cboPort->isHidden());
+}
+
+TEST_F(CommandsTest, OnlyTheProgramBarMoves) {
+  CMainFrame& f = Open();
+  EXPECT_TRUE(f.m_wndProgramBar->isMovable());
+  EXPECT_TRUE(f.m_wndProgramBar->isFloatable());
+  EXPECT_EQ(f.m_wndProgramBar->allowedAreas(), Qt::AllToolBarAreas);
+  f.addToolBar(Qt::LeftToolBarArea, f.m_wndProgramBar);
+  EXPECT_EQ(f.toolBarArea(f.m_wndProgramBar), Qt::LeftToolBarArea);
+  EXPECT_FALSE(f.m_wndToolBar->isMovable()) << "the main toolbar with the lists stays put";
+}
+
+// Pane 0 shows a command's prompt while the pointer rests on it, and its
+// button tells its tip.
+struct PromptCase {
+  int english;
+  int command;
+  const char* prompt;
+  const char* tip;  // null: the command has no button
+  bool inMenu;
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.command << (c.english ? " en" : " zh"); }
+
+class CommandPrompts : public FrameTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(CommandPrompts, PromptInPaneZeroAndTipOnTheButton) {
+  const PromptCase& c = GetParam();
+  WriteFile("lang.txt", c.english ? "1" : "0");
+  CMainFrame& f = Open();
+  f.show();
+  if (c.tip) {
+    QAction* button = f.m_wndToolBar->ButtonAction(c.command);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.tip));
+    QWidget* w = f.m_wndToolBar->widgetForAction(button);
+    QTest::mouseMove(w, w->rect().center());
+    EXPECT_EQ(f.m_wndStatusBar->GetPaneText(0), QString::fromUtf8(c.prompt)) << "pointer on the button";
+    QTest::mouseMove(f.m_wndStatusBar, f.m_wndStatusBar->rect().center());
+  }
+  if (!c.inMenu) return;
+  QAction* item = OpenedMenuItem(f, c.command);
+  ASSERT_NE(item, nullptr);
+  item->showStatusText(f.menuBar());
+  EXPECT_EQ(f.m_wndStatusBar->GetPaneText(0), QString::fromUtf8(c.prompt)) << "pointer on the menu item";
+  const QFontMetrics fm(f.m_wndStatusBar->font());
+  EXPECT_GE(f.m_wndStatusBar->GetItemRect(0).width(), fm.horizontalAdvance(QString::fromUtf8(c.prompt)))
+      << "the prompt shows whole, although the information pane is wider than the screen";
+  QStatusTipEvent leave{QString()};
+  QCoreApplication::sendEvent(f.menuBar(), &leave);
+  EXPECT_EQ(f.m_wndStatusBar->GetPaneText(0), c.english ? "Ready" : "就绪") << "idle text once the pointer leaves";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandPrompts,
+    ::testing::Values(PromptCase{0, ID_CALL, "召测", "召测", true},
+                      PromptCase{0, ID_APP_EXIT, "退出应用程序", "退出应用程序", true},
+                      PromptCase{0, ID_ADD_DESCRIPTOR, "扩展公司仪表类型或功能", nullptr, true},
+                      PromptCase{1, ID_SET, "Set", "Set", true},
+                      PromptCase{1, ID_VIEW_DATA, "View data", "View data", false},
+                      PromptCase{1, ID_ADD_PROGRAM, "Add external programs and tools", nullptr, true}),
+    [](const auto& info) { return std::to_string(info.param.command) + (info.param.english ? "En" : "Zh"); });
 
 TEST_F(CommandsTest, TreeBarKeepsItsWidthAndThePagesTakeTheRest) {
   CMainFrame& f = Open();

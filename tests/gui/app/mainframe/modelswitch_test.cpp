@@ -148,6 +148,48 @@ TEST_F(ModelSwitchTest, CancelPutsTheSelectionBackAndKeepsThePages) {
   EXPECT_EQ(g_appState.m_strModel, QStringLiteral("6502"));
 }
 
+// The open model is hidden by "tk.txt": there is no item to put the
+// selection back on, so none stays selected and the next click asks again.
+struct NoItemCase {
+  const char* name;
+  bool communicating;
+  int boxesPerPick;
+};
+
+void PrintTo(const NoItemCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelSwitchNoItem : public ModelSwitchTest, public ::testing::WithParamInterface<NoItemCase> {};
+
+TEST_P(ModelSwitchNoItem, RefusedSwitchLeavesNothingSelectedAndTheNextClickAsksAgain) {
+  const NoItemCase& c = GetParam();
+  QString flags(48, QLatin1Char('0'));
+  flags[0] = QLatin1Char('1');  // KMD714 only; the open 6501 has no item
+  WriteFile(QStringLiteral("tk.txt"), Gbk(QStringLiteral("T\r\n") + flags + QStringLiteral("\r\n")));
+  CMainFrame& f = Open();
+  ASSERT_EQ(g_appState.m_strModel, QStringLiteral("6501"));
+  ASSERT_EQ(f.m_hCurItem, nullptr);
+  const std::vector<Tab> before = TabsOf(f);
+  g_appState.m_bCommunicating = c.communicating;
+  QTreeWidgetItem* other = FindItem(f, QStringLiteral("KMD714"));
+  for (int pick = 1; pick <= 2; ++pick) {
+    if (!c.communicating) boxes.Answer(plat::win::kIdCancel);
+    Pick(other);
+    EXPECT_EQ(boxes.calls.size(), std::size_t(pick * c.boxesPerPick)) << "pick " << pick;
+    EXPECT_EQ(f.m_wndTree->GetSelectedItem(), nullptr) << "pick " << pick;
+    EXPECT_TRUE(f.m_wndTree->selectedItems().isEmpty()) << "pick " << pick;
+  }
+  g_appState.m_bCommunicating = false;
+  EXPECT_EQ(TabsOf(f), before);
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("6501"));
+  Pick(other);
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("KMD714")) << "a confirmed click still switches";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModelSwitchNoItem,
+                         ::testing::Values(NoItemCase{"Cancelled", false, 1},
+                                           NoItemCase{"WhileCommunicating", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModelSwitchTest, RefusedWhileCommunicating) {
   CMainFrame& f = Open();
   Pick(FindItem(f, QStringLiteral("6502")));

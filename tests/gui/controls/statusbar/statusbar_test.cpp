@@ -4,6 +4,7 @@
 #include "link/commport.h"
 #include "link/ids.h"
 
+#include <QAccessible>
 #include <QMainWindow>
 #include <QTest>
 
@@ -167,6 +168,94 @@ TEST_F(StatusBar, ReportsAndTheLedArePaintedBeforeTheCallReturns) {
   g_commPort.m_nLinkState = LED_BUSY;
   frame.bar->OnLinkLed();
   EXPECT_GE(ledPaints.paints, 1);
+}
+
+// What a screen reader or UI automation finds in the bar: each pane's text
+// and tip, and the LED with the link's state, in the operator's language.
+QAccessibleInterface* Accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+QAccessibleInterface* LedChild(QAccessibleInterface* bar) {
+  for (int i = 0; i < bar->childCount(); ++i)
+    if (QAccessibleInterface* c = bar->child(i); c && c->role() == QAccessible::Indicator) return c;
+  return nullptr;
+}
+
+TEST_F(StatusBar, PanesAndLedAreSeenByAssistiveTools) {
+  CStatusBarEx& bar = *frame.bar;
+  QAccessibleInterface* a = Accessible(&bar);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::StatusBar);
+  ASSERT_GE(a->childCount(), 4) << "three panes and the LED";
+
+  bar.ShowCaptions();
+  bar.ReportInfo("信息: 召测1号表--电压：成功!");
+  QAccessibleInterface* info = a->child(CStatusBarEx::PANE_INFO);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->role(), QAccessible::StaticText);
+  EXPECT_EQ(info->text(QAccessible::Name), "信息: 召测1号表--电压：成功!");
+  EXPECT_EQ(info->text(QAccessible::Description), "信息: 召测1号表--电压：成功!");
+  EXPECT_EQ(a->child(1)->text(QAccessible::Name), "通讯状态：");
+  EXPECT_EQ(a->child(0)->text(QAccessible::Name), "就绪") << "the idle pane names its idle text";
+  bar.SetPaneText(0, "召测");
+  EXPECT_EQ(a->child(0)->text(QAccessible::Name), "召测") << "and a command's prompt while it shows";
+  EXPECT_EQ(a->indexOfChild(info), CStatusBarEx::PANE_INFO);
+  EXPECT_EQ(info->parent(), a);
+
+  const QRect pane = bar.GetItemRect(CStatusBarEx::PANE_INFO);
+  EXPECT_EQ(info->rect(), QRect(bar.mapToGlobal(pane.topLeft()), pane.size()));
+  EXPECT_EQ(a->childAt(info->rect().center().x(), info->rect().center().y()), info);
+  QAccessibleInterface* led = LedChild(a);
+  ASSERT_NE(led, nullptr);
+  EXPECT_EQ(led->object(), &Led());
+  const QPoint ledCentre = Led().mapToGlobal(Led().rect().center());
+  EXPECT_EQ(a->childAt(ledCentre.x(), ledCentre.y()), led) << "the LED lies over a pane and wins";
+}
+
+struct LedCase {
+  int english;
+  int state;  // -1: before the first update
+  const char* name;
+  const char* value;
+};
+
+void PrintTo(const LedCase& c, std::ostream* os) { *os << c.state << (c.english ? " en" : " zh"); }
+
+class StatusLedAccess : public StatusBar, public ::testing::WithParamInterface<LedCase> {};
+
+TEST_P(StatusLedAccess, LedNamesTheLinkState) {
+  const LedCase& c = GetParam();
+  g_appState.m_bEnglish = c.english;
+  if (c.state >= 0) {
+    g_commPort.m_nLinkState = c.state;
+    frame.bar->OnLinkLed();
+  }
+  QAccessibleInterface* led = LedChild(Accessible(frame.bar));
+  ASSERT_NE(led, nullptr);
+  EXPECT_EQ(led, Accessible(&Led()));
+  EXPECT_EQ(led->text(QAccessible::Name), QString::fromUtf8(c.name));
+  EXPECT_EQ(led->text(QAccessible::Value), QString::fromUtf8(c.value));
+  EXPECT_FALSE(led->text(QAccessible::Description).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StatusLedAccess,
+    ::testing::Values(LedCase{0, -1, "通讯指示灯", "未通讯"}, LedCase{0, LED_BUSY, "通讯指示灯", "通讯中"},
+                      LedCase{0, LED_OK, "通讯指示灯", "正常"}, LedCase{0, LED_ERROR, "通讯指示灯", "错误"},
+                      LedCase{1, -1, "Link LED", "Idle"}, LedCase{1, LED_BUSY, "Link LED", "Busy"},
+                      LedCase{1, LED_OK, "Link LED", "OK"}, LedCase{1, LED_ERROR, "Link LED", "Error"}),
+    [](const auto& info) {
+      return (info.param.english ? std::string("En") : std::string("Zh")) + std::to_string(info.param.state + 1);
+    });
+
+TEST_F(StatusBar, PressingTheLedThroughAutomationShowsTheFrames) {
+  g_appState.m_strTxHex = "55 1 10 66 ";
+  QAccessibleInterface* led = Accessible(&Led());
+  ASSERT_NE(led, nullptr);
+  ASSERT_NE(led->actionInterface(), nullptr);
+  EXPECT_TRUE(led->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  led->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(frame.showFrames.size(), 1u);
+  EXPECT_EQ(frame.bar->GetPaneText(CStatusBarEx::PANE_INFO), "信息: 发送：55 1 10 66   接收：");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "gallery.h"
 
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/locale/decimalcomma.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -152,6 +153,41 @@ TEST_F(Exchange, OnOkEndsOnlyWhenTheValuesAreAccepted) {
   EXPECT_EQ(m.DoModal(), kIdOk);
   EXPECT_EQ(m.addr, 200);
   EXPECT_EQ(boxes.calls.size(), 1u);
+}
+
+class RatioDlg : public Dialog {
+ public:
+  using Dialog::Dialog;
+  double ratio = 1.5;
+
+ protected:
+  void DoDataExchange(DataExchange& dx) override { DdxText(dx, 1002, ratio); }
+};
+
+// A desktop set to German writes 1,5; the ratios of our dialogs are still
+// typed and shown with a point, and a comma is no number.
+TEST_F(Exchange, NumbersKeepTheirPointOnADecimalCommaDesktop) {
+  testsupport::DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << "no German locale on this machine";
+  RatioDlg r;
+  ASSERT_TRUE(r.Create(kPage, &tab));
+  EXPECT_EQ(r.GetDlgItemText(1002), QStringLiteral("1.5"));
+  struct Case {
+    const char* text;
+    bool accepted;
+    double value;
+  };
+  const Case cases[] = {{"2.25", true, 2.25}, {" 100.5 ", true, 100.5}, {"-0.5", true, -0.5},
+                        {"2,5", false, 0},    {"1.5.1", false, 0},      {"1e999", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testsupport::BoxRecorder boxes;
+    r.ratio = 7;
+    r.SetDlgItemText(1002, QString::fromUtf8(c.text));
+    EXPECT_EQ(r.UpdateData(true), c.accepted);
+    EXPECT_EQ(r.ratio, c.accepted ? c.value : 7.0);
+    EXPECT_EQ(boxes.calls.size(), c.accepted ? 0u : 1u);
+  }
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "tests/support/print/pdftext.h"
 #include "tests/support/print/sheets.h"
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/locale/decimalcomma.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -299,6 +301,33 @@ INSTANTIATE_TEST_SUITE_P(
                                0.5, 0.75, plat::sheet::kPrintPages, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a desktop whose numbers have a decimal comma the margins shown are
+// still read back as they stand: OK alone changes no margin.
+TEST_F(PreviewTest, SetUpKeepsTheMarginsOnADecimalCommaDesktop) {
+  testsupport::DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << "no German locale on this machine";
+  Open(2);
+  QString shown;
+  printtest::WhenShown<CPrintSetupDlg>([&](CPrintSetupDlg& s) {
+    shown = s.GetDlgItemText(CPrintSetupDlg::kIdTop);
+    Click(s, plat::dlg::kIdOk);
+  });
+  ClickBar(*dlg, CPreviewDlg::kColSetup);
+  EXPECT_EQ(shown, "0.75");
+  plat::sheet::PrintOptions o = grid.SheetGetPrintOptions();
+  EXPECT_DOUBLE_EQ(o.left, 0.5);
+  EXPECT_DOUBLE_EQ(o.top, 0.75);
+  EXPECT_DOUBLE_EQ(o.right, 0.5);
+  EXPECT_DOUBLE_EQ(o.bottom, 0.75);
+
+  printtest::WhenShown<CPrintSetupDlg>([](CPrintSetupDlg& s) {
+    s.SetDlgItemText(CPrintSetupDlg::kIdLeft, "1.25");
+    Click(s, plat::dlg::kIdOk);
+  });
+  ClickBar(*dlg, CPreviewDlg::kColSetup);
+  EXPECT_DOUBLE_EQ(grid.SheetGetPrintOptions().left, 1.25);
+}
+
 TEST_F(PreviewTest, SetUpViewChangesThePagesPerScreen) {
   Open(5);
   printtest::WhenShown<CPrintSetupDlg>([](CPrintSetupDlg& s) {
@@ -332,6 +361,55 @@ TEST_F(PreviewTest, PrinterChosenInSetUpPrintsTheRestOfThePreview) {
   EXPECT_EQ(asked, 1) << "printing asks for no printer";
   EXPECT_EQ(printtest::PdfPages(pdf), 2);
   EXPECT_TRUE(printtest::PdfInfoField(pdf, "Page size").startsWith("612 x 792")) << "the chosen printer's paper";
+}
+
+// No printer installed and none chosen: Print asks for one, and the
+// toolkit's print to a PDF file is among them.
+struct NoPrinterCase {
+  const char* name;
+  bool accept;
+  int pages;  // -1: nothing printed
+};
+
+void PrintTo(const NoPrinterCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviewNoPrinter : public PreviewTest, public ::testing::WithParamInterface<NoPrinterCase> {};
+
+TEST_P(PreviewNoPrinter, PrintAsksWhereToPrint) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("report.pdf");
+  int asked = 0;
+  SetPrinterChooser(printtest::ChoosePdf(pdf, GetParam().accept, &asked));
+  Open(2);
+  grid.Printer().setPrinterName(QString());  // as on a machine without printers
+  testsupport::BoxRecorder boxes;
+  ClickBar(*dlg, CPreviewDlg::kColPrint);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(boxes.calls.empty()) << "a cancelled choice is no failure to report";
+  EXPECT_EQ(printtest::PdfPages(pdf), GetParam().pages);
+  if (GetParam().accept) {
+    ClickBar(*dlg, CPreviewDlg::kColPrint);
+    EXPECT_EQ(asked, 1) << "the file chosen stays the printer of this preview";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewNoPrinter,
+                         ::testing::Values(NoPrinterCase{"PdfFileChosen", true, 2},
+                                           NoPrinterCase{"Cancelled", false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrinterDialog, OffersPrintingToAFile) {
+  SetPrinterChooser({});
+  bool toFile = false, pageRange = true;
+  printtest::WhenShown<QPrintDialog>([&](QPrintDialog& d) {
+    toFile = d.testOption(QAbstractPrintDialog::PrintToFile);
+    pageRange = d.testOption(QAbstractPrintDialog::PrintPageRange);
+    d.reject();
+  });
+  QPrinter printer;
+  EXPECT_FALSE(ChoosePrinter(printer, nullptr));
+  EXPECT_TRUE(toFile) << "without it a machine with no printer cannot print at all";
+  EXPECT_FALSE(pageRange);
 }
 
 TEST_F(PreviewTest, PrintThatFailsIsReported) {

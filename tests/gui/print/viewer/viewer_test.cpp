@@ -10,6 +10,7 @@
 #include "print/printwaitdlg.h"
 #include "tests/support/print/modal.h"
 #include "tests/support/print/pdftext.h"
+#include "tests/support/print/raster.h"
 #include "tests/support/print/sheets.h"
 #include "tests/support/common/boxrecorder.h"
 
@@ -194,6 +195,66 @@ TEST_P(ViewerPrint, PrintsTheSheetShown) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerPrint, ::testing::Values(PrintCase{0, 2}, PrintCase{3, 3}, PrintCase{1, 1}),
                          [](const auto& info) { return "Showing" + std::to_string(info.param.showing); });
+
+// Prints what the viewer shows through the preview's Print into pdf.
+void PrintFromViewer(CViewDataDlg& viewer, const QString& pdf) {
+  printtest::WhenShown<CPreviewDlg>([&](CPreviewDlg& d) {
+    printtest::PrintToPdf(*d.Grid(), pdf);
+    printtest::ClickBar(d, CPreviewDlg::kColPrint);
+    printtest::ClickBar(d, CPreviewDlg::kColClose);
+  });
+  QTest::mouseClick(viewer.GetDlgItem(CViewDataDlg::kIdPrint), Qt::LeftButton);
+}
+
+TEST_F(ViewerTest, RecordFileAfterAWorkbookOfSeveralSheetsIsAllThatShowsAndPrints) {
+  Open(ThreeSheetBook("patrol.ss7"));
+  ASSERT_EQ(Grid().SheetGetActiveSheet(), 2);
+  Open(Write("6502_20261201.txt", "2026_12_01 10:00:00,1,220.10,\r\n2026_12_01 10:00:05,1,220.20,\r\n"));
+  EXPECT_EQ(Grid().SheetGetSheetCount(), 1);
+  EXPECT_EQ(Grid().SheetGetActiveSheet(), 1);
+  EXPECT_EQ(Grid().Grid()->TabStrip()->count(), 1);
+  Grid().SheetSetSheet(1);
+  EXPECT_EQ(Grid().SheetGetData(3, 2), "220.20");
+  const QString pdf = dir.filePath("record.pdf");
+  PrintFromViewer(*dlg, pdf);
+  const QString text = printtest::PdfText(pdf);
+  EXPECT_TRUE(text.contains("2026_12_01 10:00:05")) << text.toStdString();
+  EXPECT_FALSE(text.contains("sheet-")) << "the workbook opened before is gone: " << text.toStdString();
+}
+
+// The time column of a record file, on paper, shows every character: the
+// row printed from the viewer holds the same ink as the time alone in a
+// column far wider than it needs.
+TEST_F(ViewerTest, RecordFilePrintsItsTimesWhole) {
+  const QString time = QStringLiteral("2026_12_01 10:00:00");
+  Open(Write("6502_20261201.txt", (time + ",12,220.10,0.998,49.99,\r\n").toLatin1()));
+  const QString pdf = dir.filePath("record.pdf");
+  PrintFromViewer(*dlg, pdf);
+  const QImage printed = printtest::PdfPageImage(pdf);
+  ASSERT_FALSE(printed.isNull());
+  // Where to look at them: MH_VIEWER_SHOT=<prefix> writes <prefix>-screen.png and -paper.png.
+  if (QString shot = qEnvironmentVariable("MH_VIEWER_SHOT"); !shot.isEmpty()) {
+    dlg->grab().save(shot + "-screen.png");
+    printed.save(shot + "-paper.png");
+  }
+
+  TSpread alone;
+  alone.SheetSetData(1, 1, time);
+  alone.SheetSetColWidth(1, 60);
+  const QString refPdf = dir.filePath("alone.pdf");
+  printtest::PrintToPdf(alone, refPdf);
+  ASSERT_TRUE(alone.SheetPrint("tk"));
+  const QImage reference = printtest::PdfPageImage(refPdf);
+  ASSERT_FALSE(reference.isNull());
+
+  // Row 1 lies below the top margin of 0.75 inch and is 13.5 points high.
+  const QRect row(0, printtest::Px(54), reference.width(), printtest::Px(13.5));
+  const QRect ink = printtest::InkBox(reference, row);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LE(printtest::InkDifference(printed, reference, ink.adjusted(-1, -1, 1, 1)), 3)
+      << "the time as printed from the viewer differs from the whole time";
+  EXPECT_EQ(printtest::PdfText(pdf).count(time), 1);
+}
 
 TEST_F(ViewerTest, ViewerShowsItsSheetTabs) {
   Open(ThreeSheetBook("tabs.ss7"));

@@ -1,10 +1,21 @@
 #include "platform/serial/serialport.h"
 
+#include "platform/serial/devicelock.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -69,6 +80,134 @@ TEST(SerialPortOpen, ANonTerminalIsRefused) {
   Port p;
   EXPECT_FALSE(p.Open("/dev/null", 9600, Parity::kNone)) << "settings cannot be applied to /dev/null";
   EXPECT_FALSE(p.IsOpen());
+}
+
+// A pseudo-terminal whose slave side is the "port"; the master plays the
+// meter. Lock files go to a folder of the test's own.
+class PtyPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lockDir.isValid());
+    setenv("MH_SERIAL_LOCK_DIR", lockDir.path().toLocal8Bit().constData(), 1);
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = ptsname(master);
+    lockFile = plat::serial::LockFileFor(slave);
+  }
+  void TearDown() override {
+    if (master >= 0) close(master);
+    unsetenv("MH_SERIAL_LOCK_DIR");
+  }
+  void WriteLock(const QByteArray& content) {
+    QFile f(QString::fromStdString(lockFile));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  QByteArray ReadLock() {
+    QFile f(QString::fromStdString(lockFile));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+  static QByteArray TenColumns(long pid) { return QByteArray::number(qlonglong(pid)).rightJustified(10, ' ') + '\n'; }
+
+  QTemporaryDir lockDir;
+  int master = -1;
+  std::string slave;
+  std::string lockFile;
+};
+
+TEST_F(PtyPort, LockFileIsNamedAfterTheDeviceWhateverNameReachesIt) {
+  const std::string dir = lockDir.path().toStdString();
+  EXPECT_EQ(plat::serial::LockFileFor("/dev/ttyS0"), dir + "/LCK..ttyS0");
+  ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u);
+  EXPECT_EQ(lockFile, dir + "/LCK..pts_" + slave.substr(9));
+  const std::string link = dir + "/meter-on-com1";
+  ASSERT_EQ(symlink(slave.c_str(), link.c_str()), 0);
+  EXPECT_EQ(plat::serial::LockFileFor(link), lockFile) << "a second name of the same line shares its lock";
+}
+
+TEST_F(PtyPort, OpenPortHoldsTheLockInTheSharedFormatAndCloseGivesItBack) {
+  Port p;
+  ASSERT_TRUE(p.Open(slave, 9600, Parity::kNone));
+  EXPECT_EQ(ReadLock(), TenColumns(getpid()));
+  struct stat st {};
+  ASSERT_EQ(stat(lockFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "other programs must be able to read who holds the port";
+  EXPECT_TRUE(p.Open(slave, 9600, Parity::kNone)) << "reopening by the holder itself";
+  EXPECT_EQ(ReadLock(), TenColumns(getpid()));
+  p.Close();
+  EXPECT_EQ(ReadLock(), "<none>");
+}
+
+// What another program left in the lock file -> whether the port opens.
+struct LockCase {
+  const char* name;
+  QByteArray content;
+  bool opens;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class PtyPortLocks : public PtyPort, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(PtyPortLocks, PortMarkedByALiveProcessIsInUse) {
+  const LockCase& c = GetParam();
+  WriteLock(c.content);
+  Port p;
+  EXPECT_EQ(p.Open(slave, 9600, Parity::kNone), c.opens);
+  EXPECT_EQ(p.IsOpen(), c.opens);
+  if (c.opens) {
+    EXPECT_EQ(ReadLock(), TenColumns(getpid())) << "a stale lock is taken over";
+  } else {
+    EXPECT_EQ(ReadLock(), c.content) << "someone else's lock is left alone";
+  }
+}
+
+// Our parent (the test runner) lives while we run; no process has a pid
+// near INT_MAX.
+const long kLive = long(getppid());
+const long kGone = long(INT_MAX) - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, PtyPortLocks,
+    ::testing::Values(
+        LockCase{"TenColumnsLive", QByteArray::number(qlonglong(kLive)).rightJustified(10, ' ') + '\n', false},
+        LockCase{"PlainLinesLive", QByteArray::number(qlonglong(kLive)) + "\nminiterm\nbench-pc\n", false},
+        LockCase{"TenColumnsGone", QByteArray::number(qlonglong(kGone)).rightJustified(10, ' ') + '\n', true},
+        LockCase{"Garbage", "not a pid\n", true}, LockCase{"Empty", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PtyPort, WithoutAUsableLockFolderThePortStillOpens) {
+  setenv("MH_SERIAL_LOCK_DIR", "/nonexistent/lock", 1);
+  Port p;
+  EXPECT_TRUE(p.Open(slave, 9600, Parity::kNone));
+  p.Close();
+  EXPECT_FALSE(p.IsOpen());
+}
+
+TEST_F(PtyPort, BytesThatArrivedBeforeTheOpenAreDropped) {
+  // Someone else keeps the line open and raw, so the meter's late bytes wait
+  // in its input queue when our port opens.
+  const int other = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  termios tio{};
+  ASSERT_EQ(tcgetattr(other, &tio), 0);
+  cfmakeraw(&tio);
+  ASSERT_EQ(tcsetattr(other, TCSANOW, &tio), 0);
+  const char late[] = "\xAA\x01\x02\x03";
+  ASSERT_EQ(write(master, late, 4), 4);
+  int queued = 0;
+  for (int i = 0; i < 200 && queued < 4; ++i) {
+    usleep(5000);
+    ASSERT_EQ(ioctl(other, FIONREAD, &queued), 0);
+  }
+  ASSERT_EQ(queued, 4) << "the late reply never reached the line";
+  Port p;
+  ASSERT_TRUE(p.Open(slave, 9600, Parity::kNone));
+  EXPECT_EQ(p.BytesQueued(), 0u) << "a late reply to the last request would be read as the next one's";
+  p.Close();
+  close(other);
 }
 
 }  // namespace

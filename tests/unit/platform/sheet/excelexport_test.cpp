@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,8 @@ QStringList SheetNames(const QByteArray& workbookXml) {
 }
 
 struct SheetXml {
-  std::map<QString, QString> cells;  // "B7" -> text
+  std::map<QString, QString> cells;  // "B7" -> text, or a number as written
+  std::map<QString, int> numbers;    // "B7" -> style index, for number cells
   std::map<int, double> widths;      // 1-based column -> width
 };
 
@@ -39,6 +43,7 @@ SheetXml ParseSheet(const QByteArray& xml) {
   SheetXml out;
   QXmlStreamReader x(xml);
   QString ref;
+  int style = 0;
   while (!x.atEnd()) {
     x.readNext();
     if (!x.isStartElement()) continue;
@@ -47,11 +52,37 @@ SheetXml ParseSheet(const QByteArray& xml) {
       for (int c = min; c <= max && c <= 100; ++c) out.widths[c] = x.attributes().value("width").toDouble();
     } else if (x.name() == u"c") {
       ref = x.attributes().value("r").toString();
+      style = x.attributes().value("s").toInt();
     } else if (x.name() == u"t") {
       out.cells[ref] = x.readElementText();
+    } else if (x.name() == u"v") {
+      out.cells[ref] = x.readElementText();
+      out.numbers[ref] = style;
     }
   }
   return out;
+}
+
+// The number format of each style index, as Excel shows numbers in it.
+std::vector<QString> NumberFormats(const QByteArray& stylesXml) {
+  std::map<int, QString> codes{{0, "General"}, {1, "0"}, {2, "0.00"}};
+  std::vector<QString> byStyle;
+  QXmlStreamReader x(stylesXml);
+  bool inCellXfs = false;
+  while (!x.atEnd()) {
+    x.readNext();
+    if (x.isEndElement() && x.name() == u"cellXfs") inCellXfs = false;
+    if (!x.isStartElement()) continue;
+    if (x.name() == u"numFmt") {
+      codes[x.attributes().value("numFmtId").toInt()] = x.attributes().value("formatCode").toString();
+    } else if (x.name() == u"cellXfs") {
+      inCellXfs = true;
+    } else if (x.name() == u"xf" && inCellXfs) {
+      const int id = x.attributes().value("numFmtId").toInt();
+      byStyle.push_back(codes.count(id) ? codes[id] : QStringLiteral("builtin %1").arg(id));
+    }
+  }
+  return byStyle;
 }
 
 TEST(ExcelExport, TwoDdeSheetsOf60000RowsComeBackWithTheirNamesTextsAndWidths) {
@@ -99,7 +130,83 @@ TEST(ExcelExport, TwoDdeSheetsOf60000RowsComeBackWithTheirNamesTextsAndWidths) {
   const SheetXml two = ParseSheet(ZipMember("dde.xlsx", "xl/worksheets/sheet2.xml"));
   EXPECT_EQ(two.cells.at("A1"), QString::fromUtf8("时间1"));
   EXPECT_EQ(two.cells.at("B60000"), "2060000");
+  EXPECT_EQ(two.numbers.count("B60000"), 1u) << "a reading is a number Excel can sum";
+  EXPECT_EQ(one.numbers.count("B4"), 0u) << "a leading zero keeps the cell the text it was";
   EXPECT_EQ(two.cells.size(), 2u * 60000 + 60000 / 7);
+}
+
+// What a cell holds -> how Excel gets it: a plain decimal number as a number
+// shown with the same decimals, anything else as the text it is.
+struct ValueCase {
+  const char* text;
+  const char* format;  // null: a text cell
+  double value;
+};
+
+TEST(ExcelExport, ReadingsAreNumbersShownWithTheirDecimals) {
+  const ValueCase cases[] = {
+      {"220.10", "0.00", 220.1},
+      {"0.998", "0.000", 0.998},
+      {"-1.5", "0.0", -1.5},
+      {"12", "0", 12},
+      {"0", "0", 0},
+      {"0.5", "0.0", 0.5},
+      {"123456789012345", "0", 123456789012345.0},
+      {"1234567890123456", nullptr, 0},  // more digits than Excel keeps
+      {"0220.50", nullptr, 0},
+      {"1e5", nullptr, 0},
+      {"+5", nullptr, 0},
+      {" 5", nullptr, 0},
+      {"5.", nullptr, 0},
+      {".5", nullptr, 0},
+      {"1,5", nullptr, 0},
+      {"-", nullptr, 0},
+      {"2026_12_01 10:00:00", nullptr, 0},
+      {"成功", nullptr, 0},
+  };
+  Workbook wb;
+  Sheet& s = wb.SheetAt(1);
+  for (int r = 1; r <= int(std::size(cases)); ++r) s.SetText(1, r, QString::fromUtf8(cases[r - 1].text));
+  ASSERT_TRUE(wb.ExportExcel("values.xlsx"));
+  const SheetXml sheet = ParseSheet(ZipMember("values.xlsx", "xl/worksheets/sheet1.xml"));
+  const std::vector<QString> formats = NumberFormats(ZipMember("values.xlsx", "xl/styles.xml"));
+  for (int r = 1; r <= int(std::size(cases)); ++r) {
+    const ValueCase& c = cases[r - 1];
+    const QString ref = QStringLiteral("A%1").arg(r);
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(sheet.cells.count(ref), 1u);
+    if (!c.format) {
+      EXPECT_EQ(sheet.numbers.count(ref), 0u);
+      EXPECT_EQ(sheet.cells.at(ref), QString::fromUtf8(c.text));
+      continue;
+    }
+    ASSERT_EQ(sheet.numbers.count(ref), 1u) << "a reading stored as text is skipped by SUM";
+    EXPECT_DOUBLE_EQ(sheet.cells.at(ref).toDouble(), c.value);
+    const std::size_t style = std::size_t(sheet.numbers.at(ref));
+    ASSERT_LT(style, formats.size());
+    EXPECT_EQ(formats[style], QString::fromUtf8(c.format));
+  }
+}
+
+// The export is an ordinary file of the operator: a new one takes the mode
+// the umask leaves, one that is replaced keeps its own.
+TEST(ExcelExport, FileModeFollowsTheUmaskOrTheFileReplaced) {
+  Workbook wb;
+  wb.SheetAt(1).SetText(1, 1, u"1");
+  const mode_t old = ::umask(027);
+  QFile::remove("mode.xlsx");
+  const bool exported = wb.ExportExcel("mode.xlsx");
+  struct stat st {};
+  const bool statted = ::stat("mode.xlsx", &st) == 0;
+  ::umask(old);
+  ASSERT_TRUE(exported);
+  ASSERT_TRUE(statted);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  ASSERT_EQ(::chmod("mode.xlsx", 0604), 0);
+  ASSERT_TRUE(wb.ExportExcel("mode.xlsx"));
+  ASSERT_EQ(::stat("mode.xlsx", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
 TEST(ExcelExport, SheetNamesAreMadeAcceptableToExcel) {

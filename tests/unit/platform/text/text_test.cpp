@@ -1,10 +1,13 @@
 #include "platform/text/text.h"
 
+#include "tests/support/locale/decimalcomma.h"
+
 #include <QBuffer>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -116,6 +119,43 @@ TEST(HexText, EachByteLowerCaseWithoutLeadingZero) {
       {{}, LastBlank::kDrop, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::text::HexText(c.frame, c.last), QString(c.text));
+}
+
+// Numbers from operator text and files, on a desktop whose own numbers have
+// a decimal comma: the point still decides.
+struct DecimalCase {
+  const char* text;
+  double leading;               // ReadLeadingDecimal
+  std::optional<double> whole;  // ParseDecimal
+};
+
+TEST(Decimal, PointIsTheSeparatorWhateverTheDesktopSays) {
+  testsupport::DecimalCommaLocale german;
+  if (!german.Active()) GTEST_SKIP() << "no German locale on this machine";
+  const DecimalCase cases[] = {
+      {"0.5", 0.5, 0.5},
+      {" 0.75 ", 0.75, 0.75},
+      {"1.25in", 1.25, std::nullopt},
+      {"+2.5", 2.5, 2.5},
+      {"-0.75", -0.75, -0.75},
+      {".5", 0.5, 0.5},
+      {"3.", 3, 3},
+      {"1e2", 100, 100},
+      {"0,5", 0, std::nullopt},
+      {"1,5", 1, std::nullopt},
+      {"abc", 0, std::nullopt},
+      {"", 0, std::nullopt},
+      {"-", 0, std::nullopt},
+      {"+-1", 0, std::nullopt},
+      {"1e999", 0, std::nullopt},
+      {"nan", 0, std::nullopt},
+      {"０.5", 0, std::nullopt},  // a full-width digit is no digit here
+  };
+  for (const DecimalCase& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_DOUBLE_EQ(plat::text::ReadLeadingDecimal(text), c.leading) << c.text;
+    EXPECT_EQ(plat::text::ParseDecimal(text), c.whole) << c.text;
+  }
 }
 
 }  // namespace
