@@ -286,4 +286,15 @@ void Simulator::AddLog(Direction direction, Bytes bytes, std::string note, bool 
   if (listener) listener(entry);
 }
 
+int Simulator::LineBaud() const {
+  static constexpr std::pair<speed_t, int> kRates[] = {
+      {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
+  termios tio{};
+  if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return 0;
+  for (auto [code, baud] : kRates)
+    if (::cfgetospeed(&tio) == code) return baud;
+  return 0;
+}
+
 }  // namespace instsim

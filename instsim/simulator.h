@@ -74,6 +74,9 @@ class Simulator {
 
   static std::string Hex(const Bytes& bytes);
 
+  // The rate the host last set on its end of the line; 0 when not known.
+  int LineBaud() const;
+
  private:
   void Run();
   void Consume();

@@ -1,5 +1,6 @@
-// instsim: serves simulated additive-sum meters on a pseudo-terminal until
-// Ctrl-C, printing every frame. Point a port at it with COM1=<path>.
+// instsim: serves simulated meters on a pseudo-terminal until Ctrl-C,
+// printing every frame. Point a port at it with COM1=<path>. Additive-sum
+// meters by default; the bench's transducers or its calibrator on request.
 
 #include <signal.h>
 
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "instsim/calibrator.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
+#include "instsim/transducer.h"
 
 namespace {
 
@@ -46,8 +49,12 @@ int Usage(const char* why) {
   if (why) std::fprintf(stderr, "instsim: %s\n", why);
   std::fprintf(stderr,
                "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N][:sticky]]...\n"
+               "       instsim --transducer ADDR [--transducer ADDR]... [--baud BAUD] [--fault ...]...\n"
+               "       instsim --calibrator\n"
                "  MODEL: full single single-short three three-short sampler harmonic ballast\n"
                "         (default: --meter 1=full)\n"
+               "  --transducer: the verification bench's transducer (Modbus, and its board's 0x68 request)\n"
+               "  --calibrator: the bench's calibrator source, which takes command lines\n"
                "  --baud: write replies at this line speed (default: at once)\n"
                "  KIND:  silence short(N bytes) badsum badheader extra(byte N) late(N ms)\n"
                "  CMD and ADDR take decimal or 0x hex, e.g. --fault 1:0x34:late:1500\n");
@@ -77,13 +84,23 @@ bool ParseFault(const std::string& text, Simulator& sim) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The protocol is chosen before the simulator exists; the options that
+  // set up the simulator are applied afterwards, in order.
   SumProtocol sum;
-  Simulator sim(sum);
+  TransducerProtocol transducer;
+  CalibratorProtocol calibrator;
+  Protocol* protocol = &sum;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--transducer") protocol = &transducer;
+    if (arg == "--calibrator") protocol = &calibrator;
+  }
+  Simulator sim(*protocol);
   bool anyMeter = false;
   for (int a = 1; a < argc; ++a) {
     std::string arg = argv[a];
     std::string value = a + 1 < argc ? argv[a + 1] : "";
-    if (arg == "--meter" && a + 1 < argc) {
+    if (arg == "--meter" && a + 1 < argc && protocol == &sum) {
       auto eq = value.find('=');
       auto model = eq == std::string::npos ? kModels.end() : kModels.find(value.substr(eq + 1));
       if (model == kModels.end()) return Usage("unknown --meter");
@@ -92,6 +109,12 @@ int main(int argc, char** argv) {
       sum.SetReadings(address, model->second.readings());
       anyMeter = true;
       ++a;
+    } else if (arg == "--transducer" && a + 1 < argc && protocol == &transducer) {
+      transducer.AddMeter(static_cast<int>(std::strtol(value.c_str(), nullptr, 0)));
+      anyMeter = true;
+      ++a;
+    } else if (arg == "--calibrator" && protocol == &calibrator) {
+      anyMeter = true;
     } else if (arg == "--baud" && a + 1 < argc) {
       sim.SetPacingBaud(std::atoi(value.c_str()));
       ++a;
@@ -99,7 +122,7 @@ int main(int argc, char** argv) {
       if (!ParseFault(value, sim)) return Usage("bad --fault");
       ++a;
     } else {
-      return Usage(arg == "--help" || arg == "-h" ? nullptr : "unknown option");
+      return Usage(arg == "--help" || arg == "-h" ? nullptr : "unknown or mixed option");
     }
   }
   if (!anyMeter) sum.SetProfile(1, Profile::Full());
