@@ -33,6 +33,8 @@ class Port {
   bool Open(const std::string& device, std::uint32_t baud, Parity parity);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The open line's descriptor, for waiting on it in an event loop; -1 when closed.
+  int Descriptor() const { return fd_; }
 
   // Bytes received and not yet read; 0 when closed or on error.
   std::size_t BytesQueued() const;
