@@ -1,0 +1,185 @@
+#include "tests/e2e/calbench/benchfixture.h"
+
+#include "calbench/reg.h"
+
+#include <QElapsedTimer>
+
+namespace benchtest {
+namespace {
+
+using instsim::Fault;
+using instsim::FaultKind;
+
+int AddressOf(const QByteArray& request) { return static_cast<std::uint8_t>(request[0]); }
+
+TEST_F(Bench, EachPassFillsTheNextRowOfEverySheetFromItsOwnAddress) {
+  SetUpAddresses(1, 3);
+  ASSERT_EQ(window->Book2.SheetCount(), 3);
+  ASSERT_TRUE(PollUntil([&] { return !Cell(3, 1, 3).isEmpty(); }));
+  for (int s = 1; s <= 3; ++s)
+    for (int row : {2, 3}) {
+      EXPECT_EQ(Cell(s, 2, row), QString::number(220 + s) + QStringLiteral(".00")) << "地址" << s << " row " << row;
+      EXPECT_NE(Cell(s, 1, row), "失败");
+    }
+  const auto requests = Requests();
+  ASSERT_GE(requests.size(), 6u);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(AddressOf(requests[k]), 1 + static_cast<int>(k % 3)) << k;
+}
+
+TEST_F(Bench, ASilentMeterIsMarkedFailedAndRetriedUntilStop) {
+  meter.RemoveMeter(1);
+  ASSERT_TRUE(PollUntil([&] { return meterSim.RequestCount() >= 2; }));
+  EXPECT_EQ(Cell(1, 1, 2), "失败");
+  EXPECT_EQ(Cell(1, 1, 3), "") << "the loop went on past a row it could not read";
+  for (const auto& r : Requests()) EXPECT_EQ(AddressOf(r), 1);
+  EXPECT_EQ(window->Command2[0]->text(), "检测");
+
+  // The meter back: the row that failed is read again, and its mark goes.
+  meter.AddMeter(1, ReadingsOf(1));
+  ASSERT_TRUE(PollUntil([&] { return Cell(1, 2, 2) == "221.00"; }));
+  EXPECT_NE(Cell(1, 1, 2), "失败");
+}
+
+TEST_F(Bench, StopThenStartGoesOnAfterTheLastRowUsed) {
+  ASSERT_TRUE(PollUntil([&] { return window->row_pos(1) >= 4; }));
+  const int next = window->row_pos(1);
+  const QString last = Cell(1, 1, next - 1);
+  ASSERT_FALSE(last.isEmpty());
+  meter.SetReadings(1, ReadingsOf(30));
+  ASSERT_TRUE(PollUntil([&] { return !Cell(1, 1, next).isEmpty(); }));
+  EXPECT_EQ(Cell(1, 2, next), "250.00");
+  EXPECT_EQ(Cell(1, 2, next - 1), "221.00") << "the second run wrote over the first";
+  EXPECT_EQ(Cell(1, 1, next - 1), last);
+}
+
+TEST_F(Bench, TheDelaySeparatesThePasses) {
+  window->Text1->setText(QStringLiteral("0.5"));
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(PollUntil([&] { return meterSim.RequestCount() >= 3; }));
+  const auto log = meterSim.Log();
+  std::vector<instsim::Clock::time_point> sent;
+  for (const auto& e : log)
+    if (e.direction == instsim::Direction::In) sent.push_back(e.time);
+  ASSERT_GE(sent.size(), 3u);
+  for (std::size_t k = 1; k < 3; ++k) {
+    const double gap = std::chrono::duration<double>(sent[k] - sent[k - 1]).count();
+    EXPECT_GE(gap, 0.5) << "pass " << k;
+    EXPECT_LT(gap, 2.0) << "pass " << k;
+  }
+}
+
+TEST_F(Bench, StopEndsALongDelayAtOnce) {
+  window->Text1->setText(QStringLiteral("60"));
+  QTimer::singleShot(200, [&] { window->Command2[0]->click(); });
+  QElapsedTimer t;
+  t.start();
+  window->Command2[0]->click();
+  EXPECT_LT(t.elapsed(), 5000) << "Stop waited for the delay to pass";
+  EXPECT_EQ(meterSim.RequestCount(), 0u);
+}
+
+TEST_F(Bench, WhileTheLoopRunsOnlyStopAndTheFreeButtonsAreUsable) {
+  struct Seen {
+    QString caption;
+    bool exitEnabled, harmonicsEnabled, paramsEnabled, clearEnabled, startEnabled;
+  };
+  std::vector<Seen> seen;
+  ASSERT_TRUE(PollUntil([&] {
+    seen.push_back({window->Command2[0]->text(), window->Command2[3]->isEnabled(), window->Command2[4]->isEnabled(),
+                    window->Command6->isEnabled(), window->Command7->isEnabled(), window->Command2[0]->isEnabled()});
+    return meterSim.RequestCount() >= 1;
+  }));
+  ASSERT_FALSE(seen.empty());
+  for (const auto& s : seen) {
+    EXPECT_EQ(s.caption, "停止");
+    EXPECT_FALSE(s.exitEnabled || s.harmonicsEnabled || s.paramsEnabled || s.clearEnabled);
+    EXPECT_TRUE(s.startEnabled);
+  }
+  EXPECT_EQ(window->Command2[0]->text(), "检测");
+  for (QPushButton* b :
+       {window->Command2[0], window->Command2[3], window->Command2[4], window->Command6, window->Command7})
+    EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+  EXPECT_FALSE(Module1::polling);
+}
+
+TEST_F(Bench, AStartClickWhileTheStoppedLoopWindsDownStartsNoSecondLoop) {
+  meterSim.SetFault(1, 0x03, {FaultKind::Silence, 0, 0, true});
+  int starts = 0;
+  QTimer::singleShot(100, [&] {
+    window->Command2[0]->click();  // stop, while the read waits for its timer
+    window->Command2[0]->click();  // and at once start again
+    starts = window->Command2[0]->text() == "停止" ? 2 : 1;
+  });
+  window->Command2[0]->click();
+  EXPECT_EQ(starts, 1) << "a second loop started inside the first";
+  EXPECT_EQ(window->Command2[0]->text(), "检测");
+  EXPECT_TRUE(window->Command2[0]->isEnabled());
+}
+
+TEST_F(Bench, APortErrorStopsTheLoopWithOneMessage) {
+  setenv("COM6", "/nonexistent/tty", 1);
+  window->Combo3->setCurrentIndex(5);
+  testsupport::BoxRecorder boxes;
+  QElapsedTimer t;
+  t.start();
+  window->Command2[0]->click();
+  unsetenv("COM6");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("COM6"))) << boxes.calls[0].text.toStdString();
+  EXPECT_EQ(window->Command2[0]->text(), "检测");
+  EXPECT_EQ(Cell(1, 1, 2), "");
+  EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(Bench, AnAddressAboveAByteStopsTheLoopWithOneMessage) {
+  SetUpAddresses(256, 256);
+  testsupport::BoxRecorder boxes;
+  window->Command2[0]->click();
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, QString::fromUtf8(Module1::kOverflow));
+  EXPECT_EQ(meterSim.RequestCount(), 0u);
+}
+
+TEST_F(Bench, ACalibratorCommandDuringAReadWaitsForItsAnswer) {
+  meterSim.SetFault(1, 0x03, {FaultKind::Late, 0, 400});
+  instsim::Clock::time_point clicked{};
+  ASSERT_TRUE(PollUntil([&] {
+    if (meterSim.RequestCount() >= 1 && clicked == instsim::Clock::time_point{}) {
+      clicked = instsim::Clock::now();
+      window->Command4[0]->click();
+    }
+    return sourceSim.RequestCount() >= 1;
+  }));
+  const auto meterLog = meterSim.Log();
+  ASSERT_GE(meterLog.size(), 2u);
+  const auto answered = meterLog[1].time;  // the reply to the read that was waiting
+  const auto sent = sourceSim.Log().front().time;
+  EXPECT_GE(sent, answered) << "the command went out while the read still waited";
+  EXPECT_EQ(source.Lines(), std::vector<std::string>{"OPER"});
+  EXPECT_EQ(Cell(1, 2, 2), "221.00") << "the read the command waited for was lost";
+}
+
+TEST_F(Bench, ComponentValuesAreReadAfterEachRowWhenChecked) {
+  window->Check3->setChecked(true);
+  instsim::TransducerReadings r = ReadingsOf(1);
+  r.components[0] = 123.0f;
+  meter.SetReadings(1, r);
+  ASSERT_TRUE(PollUntil([&] { return window->Text3[2]->text() == "123.00"; }));
+  const auto requests = Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(static_cast<std::uint8_t>(requests[1][3]), 0x30) << "the second request is not the component read";
+}
+
+TEST_F(Bench, ClosingTheWindowDuringTheLoopStopsItAndKeepsTheSettings) {
+  window->Text1->setText(QStringLiteral("0.25"));
+  bool closed = false;
+  QTimer::singleShot(300, [&] { closed = window->close(); });
+  window->Command2[0]->click();
+  EXPECT_FALSE(closed) << "the window went while the loop ran below it";
+  EXPECT_FALSE(window->isVisible()) << "the window stayed after the loop ended";
+  EXPECT_EQ(reg::reg_get(QString::fromLatin1(Frm_jd::kKey), QStringLiteral("dt")), "0.25");
+}
+
+}  // namespace
+}  // namespace benchtest
