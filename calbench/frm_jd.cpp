@@ -163,8 +163,10 @@ void Frm_jd::BuildControls() {
   Text3[0] = Place(new QLineEdit(QStringLiteral("1"), frame), 105, 2910, 660, 300);
   Place(new QLabel(QStringLiteral("到"), frame), 825, 2940, 240, 240);
   Text3[1] = Place(new QLineEdit(QStringLiteral("1"), frame), 1080, 2910, 600, 300);
-  Place(new QLabel(QStringLiteral("延时    秒召测"), frame), 105, 3360, 1600, 240);
-  Text1 = Place(new QLineEdit(QStringLiteral("1"), frame), 450, 3330, 420, 300);
+  // "延时    秒召测" with the delay box in its gap.
+  Place(new QLabel(QStringLiteral("延时"), frame), 105, 3360, 420, 240);
+  Text1 = Place(new QLineEdit(QStringLiteral("1"), frame), 525, 3330, 540, 300);
+  Place(new QLabel(QStringLiteral("秒召测"), frame), 1110, 3360, 600, 240);
 
   Place(new QLabel(QStringLiteral("分量值："), frame), 105, 3810, 1000, 240);
   Check3 = Place(new QCheckBox(frame), 1320, 3795, 300, 270);
@@ -494,7 +496,11 @@ void Frm_jd::SetUpReadings() {
   Book2.SetShownSheet(1);
   Book2.SetAddressedSheet(1);
   Book2.SetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
-  const plat::sheet::Sheet pattern = Book2.SheetAt(1);
+  // Room for every row and column the loop writes, whatever the template declares.
+  auto& first = Book2.SheetAt(1);
+  if (first.Rows() < kLastRow) first.SetRows(kLastRow);
+  if (first.Columns() < kReadingColumns) first.SetColumns(kReadingColumns);
+  const plat::sheet::Sheet pattern = first;
   Book2.SetSheetName(1, QStringLiteral("地址") + Module1::NumberText(a));
   int k = 1;
   for (double i = a; i <= b - 1; i += 1) {

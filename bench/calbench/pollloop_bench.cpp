@@ -72,19 +72,18 @@ void BM_PollLoop(benchmark::State& state) {
     for (auto _ : state) {
       const int from = window.row_pos(kAddresses);
       const int until = from + kPasses;
-      QTimer watch;
-      QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (window.row_pos(kAddresses) >= until && window.Polling()) {
-          watch.stop();
-          window.Command2[0]->click();
-        }
-      });
-      watch.start(0);
+      // Looked at after each row is written, so nothing but the loop wakes the program.
+      auto check = [&] {
+        if (window.row_pos(kAddresses) >= until && window.Polling() && Module1::polling) window.Command2[0]->click();
+      };
+      const auto watch = QObject::connect(&window.Book2, &plat::sheet::Workbook::CellsChanged, &window,
+                                          [&] { QTimer::singleShot(0, &window, check); });
       const double cpu0 = ThreadCpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       window.Command2[0]->click();  // the loop, until the watch stops it
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       cpu += ThreadCpuSeconds() - cpu0;
+      QObject::disconnect(watch);
       for (int s = 1; s <= kAddresses; ++s) rows += window.row_pos(s) - from;
     }
   }

@@ -60,6 +60,20 @@ TEST_F(Bench, SetUpMakesOneSheetPerAddressFromTheTemplate) {
   EXPECT_EQ(book.SheetName(1), "地址9");
 }
 
+TEST_F(Bench, ASmallTemplateStillTakesEveryRowAndColumnOfTheReadings) {
+  plat::sheet::Workbook small;
+  small.SheetAt(1).SetColumns(3);
+  small.SheetAt(1).SetRows(10);
+  ASSERT_TRUE(small.Save(programDir + QStringLiteral("/jdd.vts")));
+  SetUpAddresses(1, 2);
+  for (int s = 1; s <= 2; ++s) {
+    EXPECT_GE(window->Book2.SheetAt(s).Rows(), Frm_jd::kLastRow);
+    EXPECT_GE(window->Book2.SheetAt(s).Columns(), 9);
+  }
+  ASSERT_EQ(window->call_row(2, 500), 1);
+  EXPECT_EQ(Cell(2, 9, 500), "60.00");
+}
+
 TEST_F(Bench, SetUpWithoutTheTemplateSaysSoAndKeepsTheReadings) {
   window->Book2.SheetAt(1).SetText(2, 2, QStringLiteral("220.00"));
   QFile::remove(programDir + QStringLiteral("/jdd.vts"));
