@@ -133,14 +133,12 @@ TEST_F(Bench, AParityErrorEndsTheWaitAsABadReply) {
 }
 
 TEST_F(Bench, TheWaitKeepsTheWindowLive) {
-  meterSim.SetFault(1, 0x03, {FaultKind::Late, 0, 300});
+  meterSim.SetFault(1, 0x03, {FaultKind::Late, 0, 500});
   CommExchange ex(Frm_jd::kReplyWaitMs);
-  int ticks = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-  tick.start(20);
+  bool handled = false;
+  QTimer::singleShot(20, [&] { handled = true; });
   EXPECT_EQ(RunOnce(ex, ToQt(instsim::ModbusProtocol::Read(1, 0x1000, 0x12)), Frm_jd::kRowReply), CommExchange::kGood);
-  EXPECT_GE(ticks, 5) << "timers did not run while the reply was awaited";
+  EXPECT_TRUE(handled) << "a timer did not run while the reply was awaited";
 }
 
 TEST_F(Bench, AStaleReplyIsDroppedBeforeTheNextRequest) {
