@@ -299,19 +299,20 @@ void Frm_jd::StartPolling() {
 
 void Frm_jd::StopPolling() {
   Command2[0]->setText(QStringLiteral("检测"));
-  SetIdle(true);
   Module1::polling = false;
   Module1::cut_delay();
-  // The running read ends within its reply wait; until then a click on
-  // 检测 must not start a second loop inside this one.
+  // A running read ends within its reply wait. Until then nothing may start
+  // another exchange (检测 a second loop inside this one, the harmonics or
+  // parameter window theirs): the buttons come back when the loop has ended.
   Command2[0]->setEnabled(!loopRunning_);
+  if (!loopRunning_) SetIdle(true);
 }
 
 void Frm_jd::PollLoop() {
   runError_ = false;
   while (Module1::polling) {
     if (!Module1::delay(Module1::Val(Text1->text()))) {
-      if (Module1::polling) Module1::polling = false;  // the application is quitting
+      Module1::polling = false;  // cut short: the application is quitting
       break;
     }
     const unsigned pass = booksEpoch_;

@@ -103,18 +103,22 @@ TEST_F(Bench, WhileTheLoopRunsOnlyStopAndTheFreeButtonsAreUsable) {
   EXPECT_FALSE(Module1::polling);
 }
 
-TEST_F(Bench, AStartClickWhileTheStoppedLoopWindsDownStartsNoSecondLoop) {
+TEST_F(Bench, WhileTheStoppedLoopWindsDownNothingStartsAnotherExchange) {
   meterSim.SetFault(1, 0x03, {FaultKind::Silence, 0, 0, true});
   int starts = 0;
+  bool windowsOpenable = true;
   QTimer::singleShot(100, [&] {
     window->Command2[0]->click();  // stop, while the read waits for its timer
     window->Command2[0]->click();  // and at once start again
     starts = window->Command2[0]->text() == "停止" ? 2 : 1;
+    windowsOpenable = window->Command2[4]->isEnabled() || window->Command6->isEnabled();
   });
   window->Command2[0]->click();
   EXPECT_EQ(starts, 1) << "a second loop started inside the first";
+  EXPECT_FALSE(windowsOpenable) << "the harmonics or parameter window could open while the read still waited";
   EXPECT_EQ(window->Command2[0]->text(), "检测");
-  EXPECT_TRUE(window->Command2[0]->isEnabled());
+  for (QPushButton* b : {window->Command2[0], window->Command2[4], window->Command6})
+    EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
 }
 
 TEST_F(Bench, APortErrorStopsTheLoopWithOneMessage) {
