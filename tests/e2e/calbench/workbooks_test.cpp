@@ -180,8 +180,9 @@ TEST_F(Bench, TheExcelExportHoldsEveryAddressSheet) {
   const QString names = ZipMember(path, QStringLiteral("xl/workbook.xml"));
   EXPECT_TRUE(names.contains(QStringLiteral("地址1")) && names.contains(QStringLiteral("地址2")))
       << names.toStdString();
-  EXPECT_TRUE(SheetTexts(path, 1).contains(QStringLiteral("221.00")));
-  EXPECT_TRUE(SheetTexts(path, 2).contains(QStringLiteral("222.00")));
+  // Readings go in as numbers.
+  EXPECT_TRUE(SheetTexts(path, 1).contains(QStringLiteral("<v>221</v>")));
+  EXPECT_TRUE(SheetTexts(path, 2).contains(QStringLiteral("<v>222</v>")));
 }
 
 TEST_F(Bench, TheSetPointExportLeavesTheReadingsOnScreenAlone) {
