@@ -1,5 +1,6 @@
 #include "app/addplugindlg.h"
 
+#include "app/apptexts.h"
 #include "app/plugindescriptor.h"
 #include "app/pluginscan.h"
 #include "link/appstate.h"
@@ -11,12 +12,8 @@
 
 namespace {
 
-QString Tr(const char* zh, const char* en) {
-  return g_appState.m_bEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
-void Inform(QWidget* parent, const char* zh, const char* en) {
-  plat::win::MessageBox(parent, Tr(zh, en), Tr("信息", "Info"), plat::win::kBoxIconInformation);
+void Inform(QWidget* parent, const LangPair& text) {
+  plat::win::MessageBox(parent, Text(text), Text(apptext::kInfoCaption), plat::win::kBoxIconInformation);
 }
 
 }  // namespace
@@ -55,12 +52,12 @@ void CAddPluginDlg::OnBrowse() {
 void CAddPluginDlg::OnOK() {
   if (!UpdateData(true)) return;
   if (m_strFile.isEmpty() || m_strCategory.isEmpty()) {
-    Inform(this, "请输入类别和文件名!", "Please enter the category and the file name!");
+    Inform(this, apptext::kAddMissingFields);
     return;
   }
   m_strTarget = Copy();
   if (m_strTarget.isEmpty()) {
-    Inform(this, "增加插件失败或已经存在!", "The plug-in could not be added or exists already!");
+    Inform(this, apptext::kAddFailed);
     return;
   }
   EndDialog(plat::win::kIdOk);

@@ -1,5 +1,6 @@
 #include "app/ddedatadlg.h"
 
+#include "app/apptexts.h"
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
@@ -75,7 +76,7 @@ bool CDdeDataDlg::OnInitDialog() {
   resize(width(), height() - 90);
 
   if (!StartService()) {
-    plat::win::MessageBox(this, QStringLiteral("DDE SERVER初始化失败!"));
+    plat::win::MessageBox(this, Text(apptext::kDdeNotStarted));
     return false;
   }
 
@@ -175,12 +176,7 @@ void CDdeDataDlg::HeaderPhase() {
     m_strCaptions[i - 1] = text;
   }
   ++g_appState.m_nDdeRow;
-  if (g_appState.m_bEnglish)
-    setWindowTitle(QStringLiteral("DDE[Server:") + kService + QStringLiteral(",Topic:") + kTopic +
-                   QStringLiteral(",Filename:") + g_appState.m_strRecordFile + u']');
-  else
-    setWindowTitle(QStringLiteral("DDE数据[服务名:") + kService + QStringLiteral(",主题名:") + kTopic +
-                   QStringLiteral(",文件名:") + g_appState.m_strRecordFile + u']');
+  setWindowTitle(Text(apptext::kDdeTitle, {kService, kTopic, g_appState.m_strRecordFile}));
 }
 
 void CDdeDataDlg::DataPhase() {
@@ -258,13 +254,11 @@ void CDdeDataDlg::OnSaveExcel() {
   const std::optional<QString> path = ChooseFile(call, this);
   if (!path) return;
   if (!g_ddeGrid.SheetExportExcelBook(*path))
-    plat::win::MessageBox(this, g_appState.m_bEnglish ? QStringLiteral("Export to Excel failed!")
-                                                      : QStringLiteral("导出Excel文件失败！"));
+    plat::win::MessageBox(this, Text(apptext::kExcelExportFailed));
 }
 
 void CDdeDataDlg::OnClearData() {
-  const QString text = g_appState.m_bEnglish ? QStringLiteral("Are you sure to delete all data?")
-                                             : QStringLiteral("确定要清除所有数据吗？");
+  const QString text = Text(apptext::kConfirmClear);
   if (plat::win::MessageBox(this, text, QString(), plat::win::kBoxOkCancel | plat::win::kBoxDefaultButton2) !=
       plat::win::kIdOk)
     return;

@@ -1,5 +1,6 @@
 #include "app/mainframe.h"
 
+#include "app/apptexts.h"
 #include "app/addplugindlg.h"
 #include "app/checktree.h"
 #include "app/commbar.h"
@@ -43,13 +44,7 @@ constexpr char kTypeBarCaption[] = "KM系列";
 constexpr char kCommBarCaption[] = "通讯控制";
 constexpr int kIconTypeTab = 115;
 
-QString Tr(bool english, const char* zh, const char* en) {
-  return english ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
-
-QString RefusalWhileCommunicating(bool english) {
-  return Tr(english, "通讯中，请停止通讯再选择！", "Please stop communication,try it again!");
-}
+QString RefusalWhileCommunicating(bool english) { return TextIn(english, apptext::kBusyRefusal); }
 
 // Linux has no temporary switch of the display mode; the switch counts as
 // failed, so there is never a mode to restore at exit.
@@ -110,9 +105,9 @@ int CMainFrame::OnCreate() {
   const bool english = g_appState.m_bEnglish != 0;
   const models::Captions captions = models::CaptionsFor(english);
   // The labels of the start differ from those the language switch sets.
-  const QString record = Tr(english, "记录数据", "Recorder");
-  const QString port = Tr(english, "端口", "IO:");
-  const QString baud = Tr(english, "波特率", "Band:");
+  const QString record = TextIn(english, apptext::kRecord);
+  const QString port = TextIn(english, apptext::kPort);
+  const QString baud = TextIn(english, apptext::kBaud);
 
   m_wndProgramBar->SetSizes(QSize(25, 18), QSize(18, 1));
   m_wndProgramBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -466,8 +461,7 @@ void CMainFrame::OnProgramButton(int id) {
   // that would open it some other way.
   if (plugins::IsProgramFile(program) && plugins::StartProgram({program.absoluteFilePath(), {}, g_appState.m_szAppDir}))
     return;
-  MessageBox(this, Tr(g_appState.m_bEnglish != 0, "无法启动外部程序：", "The program cannot be started: ") +
-                       QDir::toNativeSeparators(program.filePath()));
+  MessageBox(this, Text(apptext::kProgramCannotStart, {QDir::toNativeSeparators(program.filePath())}));
 }
 
 void CMainFrame::OnToggleTypeBar() { m_wndTypeBar->setVisible(m_wndTypeBar->isHidden()); }
@@ -515,13 +509,13 @@ void CMainFrame::OnPageChanged() {
 
 bool CMainFrame::ShutDown() {
   const bool english = g_appState.m_bEnglish != 0;
-  if (g_appState.m_bUnsaved != 0 && MessageBox(this, Tr(english, "记录未保存，确认退出吗？", "Are you sure to exit? "),
+  if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(english, apptext::kExitUnsaved),
                                                QString(), kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return false;
   WriteSettings();
   if (m_bDisplayChanged) RestoreDisplayMode();
   if (!g_appState.m_strPendingTitle.isEmpty() &&
-      MessageBox(this, QStringLiteral("保存所选模块吗？"), QString(), kBoxOkCancel) != kIdCancel) {
+      MessageBox(this, Text(apptext::kSaveModules), QString(), kBoxOkCancel) != kIdCancel) {
     QString flags;
     for (bool checked : m_modelChecked) flags += checked ? QLatin1Char('1') : QLatin1Char('0');
     config::WriteTreeFile(g_appState.m_szAppDir, g_appState.m_strPendingTitle, flags);
@@ -536,7 +530,7 @@ bool CMainFrame::ShutDown() {
 void CMainFrame::WriteSettings() {
   const QString& dir = g_appState.m_szAppDir;
   if (!config::WriteLangFile(dir, g_appState.m_bEnglish))
-    MessageBox(this, QStringLiteral("记忆配置信息失败，请将所有文件拷贝到硬盘上并取消其只读属性！"));
+    MessageBox(this, Text(apptext::kConfigNotWritten));
   const int port = m_wndToolBar->m_cboPort->currentIndex();
   const int baud = m_wndToolBar->m_cboBaud->currentIndex();
   QString model = g_appState.m_strModel;
@@ -631,7 +625,7 @@ void CMainFrame::FillTree(bool english) {
       }
     }
   } else if (!file.read) {
-    g_appState.m_strTitle = Tr(english, "[哈洛塔维克仪器]", "[Harlow TAVIK Instruments Co., Ltd.]");
+    g_appState.m_strTitle = TextIn(english, apptext::kDefaultTitle);
     addNodes();
     for (int i = 0; i < models::kTreeModelCount; ++i) addModel(i);
   }
@@ -646,7 +640,7 @@ void CMainFrame::FillTree(bool english) {
   for (models::Node n : models::ExpandedNodes())
     if (QTreeWidgetItem* item = m_familyItems[static_cast<std::size_t>(n)]) item->setExpanded(true);
   m_wndTree->show();
-  m_tabTree->AddPage(m_wndTree, Tr(english, "仪表类型", "Type"), kIconTypeTab);
+  m_tabTree->AddPage(m_wndTree, TextIn(english, apptext::kTypeTab), kIconTypeTab);
   m_tabTree->Update();
   m_wndStatusBar->ShowCaptions();
 
@@ -824,7 +818,7 @@ void CMainFrame::OpenModel(QString key, int phase, int n, bool startup) {
       // in another category); the plug-in's own running number still finds it.
       if (path.isEmpty()) path = plugins::NumberedDescriptor(g_appState.m_szAppDir, n, title);
       if (path.isEmpty() && !startup) {
-        MessageBox(this, QStringLiteral("没有找到插件模版"));
+        MessageBox(this, Text(apptext::kPluginTemplateMissing));
         return;
       }
       if (!path.isEmpty()) {
@@ -915,7 +909,7 @@ void CMainFrame::OnModelSelected() {
     CCheckTree::GetItemImage(selected, &image, &selectedImage);
     if (key == g_appState.m_strModel || QStringLiteral("tk%1%2").arg(selectedImage).arg(image) == g_appState.m_strModel)
       return;
-    if (MessageBox(this, Tr(english, "确认改选仪表类型吗？", "Are you sure to select it? "), QString(),
+    if (MessageBox(this, TextIn(english, apptext::kConfirmModel), QString(),
                    kBoxOkCancel | kBoxDefaultButton2) == kIdCancel) {
       m_wndTree->SelectItem(m_hCurItem);
       return;
@@ -943,7 +937,7 @@ void CMainFrame::OnLanguage() {
     return;
   }
   if (g_appState.m_bUnsaved != 0 &&
-      MessageBox(this, Tr(!toEnglish, "记录未保存，确认改变语言码？", "Are you sure to select the language? "),
+      MessageBox(this, TextIn(!toEnglish, apptext::kLanguageUnsaved),
                  QString(), kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return;
   plat::res::FreePack(g_appState.m_hLangDll);
@@ -1017,7 +1011,7 @@ void CMainFrame::OnAddProgram() {
   const bool english = g_appState.m_bEnglish != 0;
   if (m_nProgramCount >= kMaxPrograms) {
     MessageBox(this,
-               Tr(english, "外部程序已满128个，不能再增加！", "There are 128 programs already; no more can be added!"));
+               TextIn(english, apptext::kProgramsFull));
     return;
   }
   g_appState.m_bPickProgram = 1;
@@ -1056,7 +1050,7 @@ void CMainFrame::OnManage() {
   const bool english = g_appState.m_bEnglish != 0;
   // Without a password nothing could open the mode; say so before asking.
   if (!management::IsSet()) {
-    MessageBox(this, Tr(english, "未设置管理密码！", "No management password is set!"));
+    MessageBox(this, TextIn(english, apptext::kNoManagementPassword));
     return;
   }
   CManageDlg dlg(this);

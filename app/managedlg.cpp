@@ -1,5 +1,6 @@
 #include "app/managedlg.h"
 
+#include "app/apptexts.h"
 #include "app/managementpassword.h"
 #include "link/appstate.h"
 
@@ -8,9 +9,6 @@
 
 namespace {
 
-QString Tr(const char* zh, const char* en) {
-  return g_appState.m_bEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
 
 }  // namespace
 
@@ -38,11 +36,11 @@ void CManageDlg::OnOK() {
 
   switch (verdict) {
     case management::Verdict::kNotSet:
-      plat::win::MessageBox(this, Tr("未设置管理密码！", "No management password is set!"));
+      plat::win::MessageBox(this, Text(apptext::kNoManagementPassword));
       EndDialog(plat::win::kIdCancel);
       return;
     case management::Verdict::kWrong:
-      plat::win::MessageBox(this, Tr("密码错误，请重新输入！", "Wrong password, please enter it again!"));
+      plat::win::MessageBox(this, Text(apptext::kWrongPassword));
       if (QWidget* edit = GetDlgItem(IDC_PASSWORD)) edit->setFocus();
       return;
     case management::Verdict::kRight:

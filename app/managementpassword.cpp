@@ -1,5 +1,6 @@
 #include "app/managementpassword.h"
 
+#include "app/apptexts.h"
 #include "app/registry.h"
 
 #include <QByteArray>
@@ -130,15 +131,15 @@ bool StoreRecord(const QString& record) {
 }
 
 int SetFromInput(QIODevice& in, QTextStream& out, bool english) {
-  auto say = [&](const char* zh, const char* en) {
-    out << (english ? QString::fromUtf8(en) : QString::fromUtf8(zh));
+  auto say = [&](const LangPair& text) {
+    out << TextIn(english, text);
     out.flush();
   };
   QByteArray line;
   {
     const auto* file = qobject_cast<QFile*>(&in);
     const NoEcho quiet(file ? file->handle() : -1);
-    if (quiet.Active()) say("管理密码（两个字母和两个数字）：", "Management password (two letters and two digits): ");
+    if (quiet.Active()) say(apptext::kPasswordPrompt);
     line = in.readLine(256);
     if (quiet.Active()) out << Qt::endl;
   }
@@ -146,16 +147,14 @@ int SetFromInput(QIODevice& in, QTextStream& out, bool english) {
   const QString password = QString::fromUtf8(line);
   line.fill('\0');
   if (!IsPasswordFormat(password)) {
-    say("管理密码须为两个字母后跟两个数字，未作更改。\n",
-        "The management password must be two letters followed by two digits; nothing was changed.\n");
+    say(apptext::kPasswordFormat);
     return 1;
   }
   if (!StoreRecord(MakeRecord(password))) {
-    say("无法写入系统设置，请以管理员（root）身份运行。\n",
-        "The system settings cannot be written; run this as the administrator (root).\n");
+    say(apptext::kPasswordNotStored);
     return 1;
   }
-  say("管理密码已设置。\n", "The management password is set.\n");
+  say(apptext::kPasswordSet);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "controls/statusaccessible.h"
 
+#include "controls/controltexts.h"
 #include "controls/statusbarex.h"
 #include "controls/statusled.h"
 #include "link/appstate.h"
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-QString Lang(const char* zh, const char* en) {
-  return g_appState.m_bEnglish ? QString::fromUtf8(en) : QString::fromUtf8(zh);
-}
 
 // One painted pane: it has no widget of its own, so it is described here.
 class PaneAccessible : public QAccessibleInterface {
@@ -108,11 +105,11 @@ class LedAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     switch (t) {
       case QAccessible::Name:
-        return Lang("通讯指示灯", "Link LED");
+        return Text(controltext::kLedName);
       case QAccessible::Value:
         return StateText();
       case QAccessible::Description:
-        return Lang("单击显示最后的发送和接收帧", "Click to show the last frames sent and received");
+        return Text(controltext::kLedDescription);
       default:
         return QAccessibleWidget::text(t);
     }
@@ -125,14 +122,14 @@ class LedAccessible : public QAccessibleWidget {
  private:
   QString StateText() const {
     const auto* led = static_cast<const CStatusLed*>(widget());
-    if (led->m_nCol != 0) return Lang("未通讯", "Idle");
+    if (led->m_nCol != 0) return Text(controltext::kLedIdle);
     switch (led->m_nRow + led->m_nRowOffset) {
       case LED_BUSY:
-        return Lang("通讯中", "Busy");
+        return Text(controltext::kLedBusy);
       case LED_OK:
-        return Lang("正常", "OK");
+        return Text(controltext::kLedOk);
       case LED_ERROR:
-        return Lang("错误", "Error");
+        return Text(controltext::kLedError);
       default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "controls/statusbarex.h"
 
+#include "controls/controltexts.h"
 #include "controls/paint3d.h"
 #include "controls/statusaccessible.h"
 #include "link/appstate.h"
@@ -60,7 +61,7 @@ CStatusBarEx::CStatusBarEx(QWidget* parent) : QStatusBar(parent), m_led(this) {
   connect(&m_led, &CStatusLed::clicked, this,
           [] { plat::win::SendMessage(plat::win::MainWindow(), WM_SHOW_FRAMES, 0, 0); });
 
-  SetTipText(PANE_INFO, QStringLiteral("信息提示:"));
+  SetTipText(PANE_INFO, Text(controltext::kInfoTip));
 }
 
 CStatusBarEx* CStatusBarEx::OfMainWindow() {
@@ -107,9 +108,8 @@ void CStatusBarEx::ReportInfo(const QString& text) {
 }
 
 void CStatusBarEx::ShowCaptions() {
-  const bool english = g_appState.m_bEnglish;
-  const QString info = english ? QStringLiteral("Info:") : QStringLiteral("信息：");
-  const QString state = english ? QStringLiteral("State:") : QStringLiteral("通讯状态：");
+  const QString info = Text(controltext::kInfoCaption);
+  const QString state = Text(controltext::kStateCaption);
   SetPaneText(PANE_INFO, info);
   SetTipText(PANE_INFO, info);
   SetPaneText(1, state);
@@ -122,11 +122,7 @@ void CStatusBarEx::OnLinkLed() {
 }
 
 void CStatusBarEx::OnShowFrames() {
-  const QString text = g_appState.m_bEnglish
-                           ? QStringLiteral("Info: ") +
-                                 QStringLiteral("Send:%1  Recieve:%2").arg(g_appState.m_strTxHex, g_appState.m_strRxHex)
-                           : QStringLiteral("信息: ") +
-                                 QStringLiteral("发送：%1  接收：%2").arg(g_appState.m_strTxHex, g_appState.m_strRxHex);
+  const QString text = Text(controltext::kLastFrames, {g_appState.m_strTxHex, g_appState.m_strRxHex});
   ReportInfo(text);
 }
 

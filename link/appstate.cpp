@@ -65,7 +65,3 @@ void CAppState::PutFloatBE(float f) { PutUIntBE(ToWord(f)); }
 void CAppState::PutUIntBE(std::uint32_t v) {
   for (int k = 0; k < 4; ++k) m_outBytes[k] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
 }
-
-QString LangText(const char* chinese, const char* english) {
-  return QString::fromUtf8(g_appState.m_bEnglish != 0 ? english : chinese);
-}

@@ -64,5 +64,3 @@ class CAppState {
 
 extern CAppState g_appState;
 
-// The operator's text in the language the program runs in.
-QString LangText(const char* chinese, const char* english);

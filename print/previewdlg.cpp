@@ -1,5 +1,6 @@
 #include "print/previewdlg.h"
 
+#include "print/printtexts.h"
 #include "link/appstate.h"
 #include "platform/resources/resources.h"
 #include "platform/sheetview/buttonpictures.h"
@@ -52,19 +53,18 @@ void RegisterPictures() {
 
 struct ButtonDef {
   int col;
-  const char* chinese;
-  const char* english;
+  LangPair text;
   const char* picture;
   int layout;
 };
 constexpr ButtonDef kButtons[] = {
-    {CPreviewDlg::kColNext, "下页", "Next", "RIGHT", plat::sheet::kButtonTextLeft},
-    {CPreviewDlg::kColPrev, "上页", "Prev", "LEFT", plat::sheet::kButtonPictureLeft},
-    {CPreviewDlg::kColZoom, "缩放", "Zoom", "ZOOM", plat::sheet::kButtonPictureLeft},
-    {CPreviewDlg::kColPrint, "打印", "Print", "PRINT", plat::sheet::kButtonPictureLeft},
-    {CPreviewDlg::kColSetup, "设置", "Setup", "SETUP", plat::sheet::kButtonPictureLeft},
-    {CPreviewDlg::kColExport, "导出(Txt)", "Export(Txt)", "", plat::sheet::kButtonPictureLeft},
-    {CPreviewDlg::kColClose, "关闭", "Close", "CLOSE", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColNext, {"下页", "Next"}, "RIGHT", plat::sheet::kButtonTextLeft},
+    {CPreviewDlg::kColPrev, {"上页", "Prev"}, "LEFT", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColZoom, {"缩放", "Zoom"}, "ZOOM", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColPrint, {"打印", "Print"}, "PRINT", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColSetup, {"设置", "Setup"}, "SETUP", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColExport, {"导出(Txt)", "Export(Txt)"}, "", plat::sheet::kButtonPictureLeft},
+    {CPreviewDlg::kColClose, {"关闭", "Close"}, "CLOSE", plat::sheet::kButtonPictureLeft},
 };
 
 ButtonType MakeButton(const QString& text, const QString& picture, int layout, int shadow, const QColor& textColour) {
@@ -84,7 +84,7 @@ ButtonType PageButton(int kind, bool enabled) {
   const bool next = kind == CPreviewDlg::kKindNext;
   QString picture = QString::fromLatin1(next ? "RIGHT" : "LEFT");
   if (!enabled) picture += QLatin1String("DIS");
-  return MakeButton(next ? LangText("下页", "Next") : LangText("上页", "Prev"), picture,
+  return MakeButton(Text(next ? printtext::kNextPage : printtext::kPrevPage), picture,
                     next ? plat::sheet::kButtonTextLeft : plat::sheet::kButtonPictureLeft, 2,
                     enabled ? kBlackText : kGreyText);
 }
@@ -178,7 +178,7 @@ void CPreviewDlg::BuildButtonBar() {
     const bool prev = b.col == kColPrev;
     // Prev starts disabled; Export is the flat one.
     bar.SheetSetCellType(b.col, 1,
-                         MakeButton(LangText(b.chinese, b.english), QString::fromLatin1(b.picture), b.layout,
+                         MakeButton(Text(b.text), QString::fromLatin1(b.picture), b.layout,
                                     b.col == kColExport ? 1 : 2, prev ? kGreyText : kBlackText));
   }
   TextTip tip = bar.SheetGetTextTip();
@@ -200,8 +200,8 @@ void CPreviewDlg::EnableButton(int col, int kind) {
 }
 
 void CPreviewDlg::UpdatePageText() {
-  QString text = LangText("页 ", "Page ") + QString::number(m_preview.PvGetPageCurrent()) + QStringLiteral(" / ") +
-                 QString::number(m_preview.PvGetPageCount());
+  const QString text = Text(printtext::kPageOf, {QString::number(m_preview.PvGetPageCurrent()),
+                                                QString::number(m_preview.PvGetPageCount())});
   m_bar.SheetSetData(kColPageCounter, 1, text);
 }
 
@@ -302,7 +302,7 @@ void CPreviewDlg::OnPrint() {
   // What is printed is the sheet the preview shows.
   grid_->SheetSetSheet(grid_->SheetGetActiveSheet());
   if (!grid_->SheetPrint(QStringLiteral("tk"), m_preview.PvGetPageCurrent()))
-    plat::win::MessageBox(this, LangText("打印失败！", "Print failed!"));
+    plat::win::MessageBox(this, Text(printtext::kPrintFailed));
 }
 
 void CPreviewDlg::OnSetup() {
@@ -329,9 +329,9 @@ void CPreviewDlg::OnExport() {
   if (!path) return;
   grid_->SheetSetSheet(grid_->SheetGetActiveSheet());
   if (grid_->SheetExportToTextFile(*path))
-    plat::win::MessageBox(this, LangText("保存数据完成！", "Save data,Success!"));
+    plat::win::MessageBox(this, Text(printtext::kExportDone));
   else
-    plat::win::MessageBox(this, LangText("保存数据失败！", "Save data failed!"));
+    plat::win::MessageBox(this, Text(printtext::kExportFailed));
 }
 
 void CPreviewDlg::OnClose() {

@@ -1,5 +1,6 @@
 #include "print/printwaitdlg.h"
 
+#include "print/printtexts.h"
 #include "link/appstate.h"
 #include "platform/window/msgbox.h"
 #include "print/previewdlg.h"
@@ -15,9 +16,7 @@ constexpr int kShowPreviewDelayMs = 50;
 }  // namespace
 
 void CPrintWaitDlg::ReportNotReady(QWidget* parent) {
-  const bool english = g_appState.m_bEnglish != 0;
-  plat::win::MessageBox(parent,
-                        english ? QStringLiteral("Print data not ready!") : QStringLiteral("打印数据准备失败！"));
+  plat::win::MessageBox(parent, Text(printtext::kPrintNotReady));
 }
 
 CPrintWaitDlg::CPrintWaitDlg(QWidget* parent) : Dialog(IDD, parent) {}

@@ -1,5 +1,6 @@
 #include "print/textprinter.h"
 
+#include "print/printtexts.h"
 #include "link/appstate.h"
 #include "platform/window/msgbox.h"
 #include "print/printerchoice.h"
@@ -174,8 +175,7 @@ bool CTextPrinter::EndDoc(QWidget* parent) {
   m_bDocStarted = false;
   Release();
   if (!printed) {
-    plat::win::MessageBox(parent,
-                          g_appState.m_bEnglish == 1 ? QStringLiteral("Print failed!") : QStringLiteral("打印失败！"));
+    plat::win::MessageBox(parent, Text(printtext::kPrintFailed));
   }
   return printed;
 }

@@ -1,5 +1,6 @@
 #include "print/viewdatadlg.h"
 
+#include "print/printtexts.h"
 #include "link/appstate.h"
 #include "platform/sheetview/columnfit.h"
 #include "platform/window/msgbox.h"
@@ -48,12 +49,9 @@ bool CViewDataDlg::OnInitDialog() {
 }
 
 void CViewDataDlg::OnOpen() {
-  const bool english = g_appState.m_bEnglish != 0;
   FileDialogCall call;
   call.open = true;
-  call.filter =
-      english ? QStringLiteral("Cycle(*.ss7)|*.ss7|Call(*.tb7)|*.tb7|Rec(*.txt)|*.txt|All(*.*)|*.*||")
-              : QStringLiteral("巡检文挡(*.ss7)|*.ss7|召测文挡(*.tb7)|*.tb7|记录文挡(*.txt)|*.txt|所有文件(*.*)|*.*||");
+  call.filter = Text(printtext::kViewerFilter);
   if (m_spread.Grid()) m_spread.Grid()->EndEdit();
   auto path = ChooseFile(call, this);
   if (!path) return;
@@ -68,7 +66,7 @@ void CViewDataDlg::OnOpen() {
   m_spread.SheetSetBool(kOptionStored18, true);
   m_spread.SheetSetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
   if (!loaded)
-    plat::win::MessageBox(this, english ? QStringLiteral("Open file failed!") : QStringLiteral("打开文件失败！"));
+    plat::win::MessageBox(this, Text(printtext::kOpenFailed));
 }
 
 void CViewDataDlg::OnPrint() {
