@@ -95,6 +95,17 @@ Profile Profile::ThreePhaseSampler() {
   return p;
 }
 
+Profile Profile::ThreePhaseOfType(int type) {
+  switch (type) {
+    case 1:
+      return ThreePhaseShort();
+    case 3:
+      return ThreePhaseSampler();
+    default:
+      return ThreePhase();
+  }
+}
+
 Profile Profile::Harmonic() { return With({{0x34, 72}, {0x16, 517}, {0x17, 517}}); }
 
 Profile Profile::BallastTester() {

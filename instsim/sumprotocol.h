@@ -33,6 +33,8 @@ struct Profile {
   static Profile ThreePhaseShort();
   // The 6503: ThreePhase plus the 517-byte sample block 0x71.
   static Profile ThreePhaseSampler();
+  // The three-phase meter of a model type code (1 the 6501 ... 9 the R401).
+  static Profile ThreePhaseOfType(int type);
   // Harmonic meters (6393, RA6116, DO6117): 0x34 and the waveforms 0x16, 0x17.
   static Profile Harmonic();
   // The 6396F ballast tester: 0x34, the 1029-byte start-up block 0x71, controls.

@@ -2,14 +2,17 @@
 // ten meters with no delay, the whole page path counted: open, frame, wait,
 // notice, decode, labels, record row, DDE hand-off, close. The send routine
 // polls the queue in 5 ms steps, so 200 per second is the bound; the goal is
-// at least 85% of it.
+// at least 85% of it. The 63xx page asks one thing per meter; the 6505 page
+// with every item ticked asks seven, opening the port afresh before each item.
 
 #include "controls/editex.h"
 #include "controls/statusbarex.h"
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
+#include "pages/sum/sumids.h"
 #include "pages/sum/tk63.h"
+#include "pages/sum/tk6505.h"
 #include "platform/window/msgbox.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
@@ -24,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,12 +67,22 @@ class DdeWindow : public plat::win::MsgWindow {
   }
 };
 
-// Argument: 0 without, 1 with the record file.
-void BM_PollCycle(benchmark::State& state) {
+// What differs between the pages measured.
+struct CycleSetup {
+  int templ;
+  int type;
+  const char* title;
+  instsim::Profile profile;
+  int exchangesPerMeter;
+  std::vector<int> ticked;  // item check boxes, ticked before Call
+};
+
+template <class Page>
+void RunCycle(benchmark::State& state, const CycleSetup& setup) {
   const bool record = state.range(0) != 0;
   QTemporaryDir dir;
   instsim::SumProtocol proto;
-  for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, instsim::Profile::SinglePhase());
+  for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, setup.profile);
   instsim::Simulator sim(proto);
   if (!dir.isValid() || !sim.Start()) {
     state.SkipWithError("no folder or no simulator");
@@ -78,8 +92,8 @@ void BM_PollCycle(benchmark::State& state) {
   g_commPort.m_nPort = 8;
   g_commPort.m_strBaud = QStringLiteral("115200");
   g_appState.m_szAppDir = dir.path();
-  g_appState.m_strModelTitle = QStringLiteral("6315_16B");
-  g_appState.m_nModelType = 3;
+  g_appState.m_strModelTitle = QString::fromLatin1(setup.title);
+  g_appState.m_nModelType = setup.type;
   g_appState.m_bRecord = record;
   g_appState.m_nAddress = kMeters;
 
@@ -87,11 +101,12 @@ void BM_PollCycle(benchmark::State& state) {
   DdeWindow dde;
   CEditEx::SetBeep([] {});
   {
-    tk63 page;
-    if (!page.Create(157, frame.centralWidget())) {
-      state.SkipWithError("template 157 missing");
+    Page page;
+    if (!page.Create(setup.templ, frame.centralWidget())) {
+      state.SkipWithError("template missing");
       return;
     }
+    for (int id : setup.ticked) page.CheckDlgButton(id, 1);
     page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
     page.OnCycleCheck();
     page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
@@ -114,7 +129,7 @@ void BM_PollCycle(benchmark::State& state) {
     plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
     while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    const double perSecond = seconds > 0 ? static_cast<double>(rows) / seconds : 0;
+    const double perSecond = seconds > 0 ? static_cast<double>(rows * setup.exchangesPerMeter) / seconds : 0;
     state.counters["exchanges_per_s"] = perSecond;
     state.counters["bound_per_s"] = kBoundPerSecond;
     state.counters["ratio_of_bound"] = perSecond / kBoundPerSecond;
@@ -125,7 +140,25 @@ void BM_PollCycle(benchmark::State& state) {
   unsetenv("COM8");
 }
 
+// Argument: 0 without, 1 with the record file.
+void BM_PollCycle(benchmark::State& state) {
+  RunCycle<tk63>(state, {157, 3, "6315_16B", instsim::Profile::SinglePhase(), 1, {}});
+}
+
+// The 6505 page with all six items: the basic values and six items a meter.
+void BM_Tk6505Cycle(benchmark::State& state) {
+  using namespace sumid::poll3;
+  RunCycle<tk6505>(state,
+                   {199,
+                    5,
+                    "6505",
+                    instsim::Profile::ThreePhase(),
+                    7,
+                    {IDC_ENERGY_ITEM, IDC_LINE_ITEM, IDC_PT_ITEM, IDC_CT_ITEM, IDC_SET_TIME_ITEM, IDC_SWITCH_ITEM}});
+}
+
 BENCHMARK(BM_PollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tk6505Cycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

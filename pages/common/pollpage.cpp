@@ -83,8 +83,9 @@ bool CPollPage::OnInitDialog() {
   for (auto& label : m_lblCaptions) label->SetFontSize(18);
   m_nStep = m_layout.basicStep ? kBasicStep : 0;
   // The template decides which items are polled by default: those it names.
-  for (int id : m_layout.items)
-    if (!GetDlgItemText(id).isEmpty()) CheckDlgButton(id, 1);
+  if (m_layout.tickNamedItems)
+    for (int id : m_layout.items)
+      if (!GetDlgItemText(id).isEmpty()) CheckDlgButton(id, 1);
 
   SetLinkState(LED_BUSY);
   m_lblTitle.setText(Text(pagetext::kPollTitle, {g_appState.m_strModelTitle}));

@@ -56,6 +56,8 @@ class CPollPage : public CMeterPage {
     bool basicStep = true;
     // The header is posted to the DDE window, not handed over at once.
     bool postHeader = false;
+    // The items the template names start ticked; without it none do.
+    bool tickNamedItems = true;
   };
 
   ~CPollPage() override;

@@ -13,6 +13,8 @@ QString Number(const char* format, double value) {
 
 QString Voltage(float u) { return Number("%10.2f", u); }
 
+QString VoltageTenths(float u) { return Number("%10.1f", u); }
+
 QString Current(float i) { return Number(i >= 2 ? "%10.2f" : "%10.3f", i); }
 
 QString Power(float p) {
@@ -39,6 +41,11 @@ TimeParts SplitMinutes(float minutes) {
   // The seconds keep the blank their format pads them with (" 6").
   return {Number("%.0f", static_cast<double>(hours) + 0.0), Number("%.0f", ofHour),
           QString::asprintf("%2.0f", static_cast<double>(seconds))};
+}
+
+TimeParts SplitMinutes(std::uint32_t minutes) {
+  // Counted in integers: a float would round minutes beyond 2^24.
+  return {QString::number(minutes / 60), QString::number(minutes % 60), QStringLiteral(" 0")};
 }
 
 }  // namespace sumformat

@@ -29,3 +29,57 @@ inline constexpr int IDC_CT_VALUE = 1004;
 inline constexpr int IDC_ENERGY_VALUE = 1005;
 
 }  // namespace sumid
+
+// The three-phase poll pages (templates 189, 6502, 199 and 200), where the
+// ids above mean other controls.
+namespace sumid::poll3 {
+
+// Value and caption labels in the order of the readings: U, I, P and PF of
+// phase A, B, C and the total, then the frequency.
+inline constexpr int kValues[] = {1006, 1007, 1008, 1009, 1010, 1018, 1017, 1019, 1020,
+                                  1021, 1023, 1024, 1025, 1035, 1036, 1042, 1046};
+inline constexpr int kCaptions[] = {1131, 1130, 1132, 1133, 1134, 1135, 1136, 1137, 1138,
+                                    1139, 1140, 1141, 1142, 1143, 1144, 1145, 1146};
+
+// The 6505 page's items: check boxes, and the labels their replies go to.
+inline constexpr int IDC_ENERGY_ITEM = 1026;
+inline constexpr int IDC_LINE_ITEM = 1056;
+inline constexpr int IDC_PT_ITEM = 1057;
+inline constexpr int IDC_CT_ITEM = 1058;
+inline constexpr int IDC_SET_TIME_ITEM = 1059;
+inline constexpr int IDC_SWITCH_ITEM = 1060;
+inline constexpr int IDC_ENERGY = 1047;
+inline constexpr int IDC_TIME = 1048;
+inline constexpr int IDC_LINE = 1040;
+inline constexpr int IDC_PT = 1054;
+inline constexpr int IDC_CT = 1033;
+inline constexpr int IDC_SET_TIME = 1037;
+inline constexpr int IDC_SWITCH = 1055;
+// Captions beside the energy and its time, shown with them.
+inline constexpr int IDC_ENERGY_CAPTION = 1027;
+inline constexpr int IDC_TIME_CAPTION = 1028;
+// The start address's caption (1027 is the energy's here).
+inline constexpr int IDC_START_CAPTION = 1029;
+
+}  // namespace sumid::poll3
+
+// The three-phase settings page (template 190).
+namespace sumid::set3 {
+
+inline constexpr int IDC_LINE_ITEM = 1033;
+inline constexpr int IDC_PT_ITEM = 1032;
+inline constexpr int IDC_CT_ITEM = 1034;
+inline constexpr int IDC_ENERGY_ITEM = 1035;
+inline constexpr int IDC_STATE_ITEM = 1036;
+inline constexpr int IDC_SET_TIME_ITEM = 1037;
+inline constexpr int IDC_LINE_VALUE = 1003;
+inline constexpr int IDC_PT_VALUE = 1004;
+inline constexpr int IDC_CT_VALUE = 1005;
+inline constexpr int IDC_ENERGY_VALUE = 1006;
+inline constexpr int IDC_STATE_VALUE = 1007;
+inline constexpr int IDC_HOURS = 1013;
+inline constexpr int IDC_HOURS_SPIN = 1014;
+inline constexpr int IDC_MINUTES = 1038;
+inline constexpr int IDC_MINUTES_SPIN = 1039;
+
+}  // namespace sumid::set3

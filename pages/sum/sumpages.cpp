@@ -1,9 +1,15 @@
 #include "pages/sum/sumpages.h"
 
 #include "pages/sum/tk63.h"
+#include "pages/sum/tk6502.h"
+#include "pages/sum/tk6505.h"
 #include "pages/sum/tk63s.h"
+#include "pages/sum/tk65s.h"
 
 void RegisterSumPages() {
   tk63::Class();
   tk63s::Class();
+  tk6502::Class();
+  tk6505::Class();
+  tk65S::Class();
 }

@@ -2,13 +2,13 @@
 
 #include "link/appstate.h"
 #include "pages/sum/sumids.h"
+#include "pages/sum/suminput.h"
 #include "pages/sum/sumtexts.h"
 #include "platform/window/msgbox.h"
 
 #include <QComboBox>
 
 #include <algorithm>
-#include <cmath>
 
 MH_IMPLEMENT_DYNCREATE(tk63s)
 
@@ -54,20 +54,11 @@ bool tk63s::OnInitDialog() {
   return true;
 }
 
-std::optional<float> tk63s::ParseRatio(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v <= 0) return std::nullopt;
-  const auto f = static_cast<float>(v);
-  if (!std::isfinite(f) || f <= 0) return std::nullopt;
-  return f;
-}
-
 bool tk63s::CheckValues() {
   // A ratio that is no number would reach the meter as 0.0.
   for (int item : {kPt, kCt}) {
     if (!IsItemTicked(item)) continue;
-    const std::optional<float> ratio = ParseRatio(GetDlgItemText(ValueId(item)));
+    const std::optional<float> ratio = suminput::ParseRatio(GetDlgItemText(ValueId(item)));
     if (!ratio) {
       plat::win::MessageBox(this, Text(sumtext::kInvalidRatio));
       return false;

@@ -7,8 +7,6 @@
 #include "pages/common/setpage.h"
 #include "platform/dialog/runtimeclass.h"
 
-#include <optional>
-
 class tk63s : public CSetPage {
   Q_OBJECT
   MH_DECLARE_DYNCREATE(tk63s)
@@ -16,10 +14,6 @@ class tk63s : public CSetPage {
  public:
   tk63s();
   ~tk63s() override;
-
-  // A ratio as typed: the whole text a finite number above 0 that a float
-  // holds; nothing otherwise.
-  static std::optional<float> ParseRatio(const QString& text);
 
  protected:
   bool OnInitDialog() override;

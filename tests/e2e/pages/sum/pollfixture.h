@@ -3,6 +3,8 @@
 // pseudo-terminal.
 
 #include "pages/sum/tk63.h"
+#include "pages/sum/tk6502.h"
+#include "pages/sum/tk6505.h"
 #include "tests/support/pages/pagehost.h"
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +29,15 @@ inline instsim::Readings Basic(std::array<float, 5> v) {
   return r;
 }
 
-class PollFixture : public ::testing::Test {
+// Page: the page class; kBasic: the command of its basic request.
+template <class Page, std::uint8_t kBasic>
+class PagePollFixture : public ::testing::Test {
  protected:
+  // A meter that answers what the page asks.
+  static instsim::Profile DefaultProfile() {
+    return kBasic == 0x34 ? instsim::Profile::ThreePhase() : instsim::Profile::SinglePhase();
+  }
+
   void SetUp() override {
     ASSERT_TRUE(line.started);
     CEditEx::SetBeep([] {});
@@ -39,17 +49,17 @@ class PollFixture : public ::testing::Test {
     CEditEx::SetBeep({});
   }
 
-  tk63& Open(int templ, int type, bool english = false, const QString& title = QStringLiteral("KMD714")) {
+  Page& Open(int templ, int type, bool english = false, const QString& title = QStringLiteral("KMD714")) {
     page.reset();
     host.reset();
     language.reset();
     ResetState(title, type, english);
     language = std::make_unique<Language>(english);
     host = std::make_unique<Host>();
-    page = MakePage<tk63>(*host, templ);
+    page = MakePage<Page>(*host, templ);
     return *page;
   }
-  void Meter(int addr, instsim::Profile profile = instsim::Profile::SinglePhase(),
+  void Meter(int addr, instsim::Profile profile = DefaultProfile(),
              const instsim::Readings& readings = instsim::Readings()) {
     line.proto.SetProfile(addr, profile);
     line.proto.SetReadings(addr, readings);
@@ -77,7 +87,8 @@ class PollFixture : public ::testing::Test {
   std::vector<int> PolledAddresses() const {
     std::vector<int> out;
     for (const auto& e : line.sim.Log())
-      if (e.direction == instsim::Direction::In && e.bytes.size() == 4 && e.bytes[2] == 0x10) out.push_back(e.bytes[1]);
+      if (e.direction == instsim::Direction::In && e.bytes.size() == 4 && e.bytes[2] == kBasic)
+        out.push_back(e.bytes[1]);
     return out;
   }
   bool PaneEverSaid(const QString& part) const {
@@ -94,7 +105,9 @@ class PollFixture : public ::testing::Test {
   std::unique_ptr<Language> language;
   std::unique_ptr<DdeSink> dde;
   std::unique_ptr<Host> host;
-  std::unique_ptr<tk63> page;
+  std::unique_ptr<Page> page;
 };
+
+using PollFixture = PagePollFixture<tk63, 0x10>;
 
 }  // namespace pagetest

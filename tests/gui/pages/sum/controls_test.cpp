@@ -5,6 +5,9 @@
 #include "controls/cooltabctrl.h"
 #include "pages/sum/sumpages.h"
 #include "pages/sum/tk63s.h"
+#include "pages/sum/tk6502.h"
+#include "pages/sum/tk6505.h"
+#include "pages/sum/tk65s.h"
 #include "tests/support/pages/pagehost.h"
 
 #include <gtest/gtest.h>
@@ -138,21 +141,24 @@ TEST_F(PageControls, TabControlMakesThePagesFromTheirClassAndTemplate) {
   const struct {
     const char* cls;
     int templ;
-  } pages[] = {{"tk63", 125}, {"tk63s", 155}, {"tk63", 154}, {"tk63", 157},
-               {"tk63", 159}, {"tk63", 161},  {"tk63", 163}};
+  } pages[] = {{"tk63", 125}, {"tk63s", 155},  {"tk63", 154},  {"tk63", 157},    {"tk63", 159},   {"tk63", 161},
+               {"tk63", 163}, {"tk6502", 189}, {"tk65S", 190}, {"tk6502", 6502}, {"tk6505", 199}, {"tk6505", 200}};
   for (const auto& p : pages)
     EXPECT_TRUE(
         tabs.AddPage(plat::dlg::FindRuntimeClass(QString::fromLatin1(p.cls)), p.templ, QStringLiteral("召测"), 0))
         << p.cls << " " << p.templ;
-  ASSERT_EQ(tabs.GetPageCount(), 7);
+  ASSERT_EQ(tabs.GetPageCount(), 12);
   EXPECT_NE(dynamic_cast<tk63*>(tabs.GetPage(0)->m_pWnd.data()), nullptr);
   EXPECT_NE(dynamic_cast<tk63s*>(tabs.GetPage(1)->m_pWnd.data()), nullptr);
+  EXPECT_NE(dynamic_cast<tk6502*>(tabs.GetPage(7)->m_pWnd.data()), nullptr);
+  EXPECT_NE(dynamic_cast<tk65S*>(tabs.GetPage(8)->m_pWnd.data()), nullptr);
+  EXPECT_NE(dynamic_cast<tk6505*>(tabs.GetPage(11)->m_pWnd.data()), nullptr);
   tabs.RemoveAllPages();
 }
 
 TEST_F(PageControls, PagesRegisterByTheirClassNames) {
   RegisterSumPages();
-  for (const char* name : {"tk63", "tk63s"}) {
+  for (const char* name : {"tk63", "tk63s", "tk6502", "tk6505", "tk65S"}) {
     const plat::dlg::RuntimeClass* cls = plat::dlg::FindRuntimeClass(QString::fromLatin1(name));
     ASSERT_NE(cls, nullptr) << name;
     EXPECT_NE(cls->CreateObject(), nullptr);
