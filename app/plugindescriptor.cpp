@@ -3,7 +3,6 @@
 #include "controls/xmldoc.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -30,11 +29,6 @@ std::optional<Descriptor> ReadDescriptorFile(const QString& path) {
   return d;
 }
 
-bool IsPlainFileName(const QString& name) {
-  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-         !name.contains(QLatin1String(".."));
-}
-
 bool HasUsableTitle(const Descriptor& d) { return d.title.isEmpty() || IsPlainFileName(d.title); }
 
 std::optional<Descriptor> ReadUsableDescriptor(const QString& path) {
@@ -48,16 +42,6 @@ QString FileNameOfPath(const QString& path) {
   if (cut < 0) return path;
   if (cut == path.size() - 1) return path.left(cut);
   return path.mid(cut + 1);
-}
-
-QString FindDescriptor(const QString& appDir, int n, const QString& name) {
-  const QString folder = appDir + QLatin1Char('/') + QLatin1String(kFolder) + QLatin1Char('/') +
-                         QString::fromUtf8(kNewProducts) + QLatin1Char('/');
-  const QString byNumber = folder + QStringLiteral("tk%1.plg").arg(n);
-  if (QFileInfo(byNumber).isFile()) return byNumber;
-  if (!IsPlainFileName(name)) return {};
-  const QString byName = folder + name + QLatin1String(".plg");
-  return QFileInfo(byName).isFile() ? byName : QString();
 }
 
 }  // namespace plugins

@@ -2,16 +2,13 @@
 // Meter descriptors: the ".plg" files under "plugins" that add models to the
 // tree, and where the model switch finds the one behind a plug-in model.
 
+#include "controls/pluginfolder.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace plugins {
-
-inline constexpr char kFolder[] = "plugins";
-// The category folder the add dialog files descriptors under; plug-in models
-// opened from the tree are looked up here.
-inline constexpr char kNewProducts[] = "新产品";
 
 // The elements of a descriptor the frame reads; missing ones are empty.
 struct Descriptor {
@@ -23,10 +20,6 @@ struct Descriptor {
 
 // Reads and parses a descriptor; nullopt when it cannot be opened or read.
 std::optional<Descriptor> ReadDescriptorFile(const QString& path);
-
-// A name that stays inside the folder it is joined to: not empty, no path
-// separator of either kind and no "..".
-bool IsPlainFileName(const QString& name);
 
 // A descriptor's title becomes the model title, and with it part of record
 // file names and of the name its descriptor is looked up by: a title with a
@@ -41,10 +34,5 @@ std::optional<Descriptor> ReadUsableDescriptor(const QString& path);
 // The part of a path after its last separator ("/" or "\\"), the whole path
 // when it has none. A path ending in a separator gives the path without it.
 QString FileNameOfPath(const QString& path);
-
-// The descriptor of plug-in model number n: "tk<n>.plg" in the new-products
-// folder, else "<name>.plg" there when name is a plain file name. Empty when
-// neither exists.
-QString FindDescriptor(const QString& appDir, int n, const QString& name);
 
 }  // namespace plugins

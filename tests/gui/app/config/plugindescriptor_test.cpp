@@ -1,4 +1,4 @@
-// Finding and reading meter descriptors.
+// Reading meter descriptors.
 
 #include "app/plugindescriptor.h"
 
@@ -20,27 +20,6 @@ void Put(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
-}
-
-TEST(PluginDescriptor, OnlyPlainNamesAreJoinedToTheFolder) {
-  struct {
-    const char* name;
-    bool plain;
-  } cases[] = {{"KM9000", true}, {"新表", true},  {"", false},   {"../io", false},
-               {"a/b", false},   {"a\\b", false}, {"..", false}, {"x..y", false}};
-  for (const auto& c : cases) EXPECT_EQ(plugins::IsPlainFileName(QString::fromUtf8(c.name)), c.plain) << c.name;
-}
-
-TEST(PluginDescriptor, NumberFirstThenPlainTitle) {
-  const QString dir = QDir::currentPath();
-  Put(NewProducts() + "/tk4.plg", "<plg/>");
-  Put(NewProducts() + "/Meter A.plg", "<plg/>");
-  Put(dir + "/plugins/secret.plg", "<plg/>");
-  EXPECT_EQ(plugins::FindDescriptor(dir, 4, "Meter A"), NewProducts() + "/tk4.plg");
-  EXPECT_EQ(plugins::FindDescriptor(dir, 5, "Meter A"), NewProducts() + "/Meter A.plg");
-  EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "../secret").isEmpty()) << "a title must not leave the folder";
-  EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "").isEmpty());
-  EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "Meter B").isEmpty());
 }
 
 TEST(PluginDescriptor, ElementsAreReadInAnyOrderFromGbk) {
