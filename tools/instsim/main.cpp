@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "instsim/calibrator.h"
+#include "instsim/panelmeter.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
 #include "instsim/transducer.h"
@@ -51,10 +52,12 @@ int Usage(const char* why) {
                "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N][:sticky]]...\n"
                "       instsim --transducer ADDR [--transducer ADDR]... [--baud BAUD] [--fault ...]...\n"
                "       instsim --calibrator\n"
+               "       instsim --panel ADDR [--panel ADDR]... [--baud BAUD] [--fault ...]...\n"
                "  MODEL: full single single-short three three-short sampler harmonic ballast\n"
                "         (default: --meter 1=full)\n"
                "  --transducer: the verification bench's transducer (Modbus, and its board's 0x68 request)\n"
                "  --calibrator: the bench's calibrator source, which takes command lines\n"
+               "  --panel: a single-phase Modbus panel meter (reads 0x03, writes 0x16)\n"
                "  --baud: write replies at this line speed (default: at once)\n"
                "  KIND:  silence short(N bytes) badsum badheader extra(byte N) late(N ms)\n"
                "  CMD and ADDR take decimal or 0x hex, e.g. --fault 1:0x34:late:1500\n");
@@ -89,11 +92,13 @@ int main(int argc, char** argv) {
   SumProtocol sum;
   TransducerProtocol transducer;
   CalibratorProtocol calibrator;
+  ModbusProtocol panels(PanelMeterFunctions());
   Protocol* protocol = &sum;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     if (arg == "--transducer") protocol = &transducer;
     if (arg == "--calibrator") protocol = &calibrator;
+    if (arg == "--panel") protocol = &panels;
   }
   Simulator sim(*protocol);
   bool anyMeter = false;
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
       ++a;
     } else if (arg == "--transducer" && a + 1 < argc && protocol == &transducer) {
       transducer.AddMeter(static_cast<int>(std::strtol(value.c_str(), nullptr, 0)));
+      anyMeter = true;
+      ++a;
+    } else if (arg == "--panel" && a + 1 < argc && protocol == &panels) {
+      AddSinglePhasePanel(panels, static_cast<int>(std::strtol(value.c_str(), nullptr, 0)));
       anyMeter = true;
       ++a;
     } else if (arg == "--calibrator" && protocol == &calibrator) {
