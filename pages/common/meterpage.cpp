@@ -59,6 +59,12 @@ bool CMeterPage::ReopenPort() {
   return g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)), 0) && g_commPort.m_bOpened;
 }
 
+bool CMeterPage::OpenPortForStart() {
+  if (ReopenAtStart() || !g_commPort.m_bOpened) return ReopenPort();
+  g_commPort.m_hNotifyWnd = GetSafeHwnd();
+  return true;
+}
+
 void CMeterPage::ClosePort() {
   if (OwnsPort()) g_commPort.Close();
 }

@@ -90,6 +90,9 @@ class CMeterPage : public plat::dlg::Dialog {
   // Whether the port is closed and opened again before each further step
   // after a reply (never after a time-out).
   virtual bool ReopenBeforeEachStep() const { return false; }
+  // Whether Call (or Set) closes an open port and opens it anew, or takes an
+  // open port as it is and opens it only when closed.
+  virtual bool ReopenAtStart() const { return true; }
   virtual void ReportRejected(int step) = 0;
   virtual void ReportTimedOut(int step, const Silence& silence) = 0;
   // After a time-out has been reported, before the next step.
@@ -127,6 +130,8 @@ class CMeterPage : public plat::dlg::Dialog {
   static void TellMainWindow(int command);
   // Closes the port when open and opens it at the chosen port and baud rate.
   [[nodiscard]] bool ReopenPort();
+  // The port for the first request of a Call or Set, as ReopenAtStart says.
+  [[nodiscard]] bool OpenPortForStart();
   // Closes the port unless another page has taken it meanwhile.
   void ClosePort();
   bool OwnsPort() const;

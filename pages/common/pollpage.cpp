@@ -133,7 +133,7 @@ void CPollPage::OnOK() {
 
   SetLinkState(LED_BUSY);
   EnableDlgItem(IDC_CYCLE, false);
-  if (!ReopenPort()) {
+  if (!OpenPortForStart()) {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
     EnableDlgItem(IDC_CYCLE, true);
@@ -274,8 +274,9 @@ void CPollPage::PutCaptions() {
   m_strRow.assign(m_layout.columns.size(), QString());
   for (std::size_t i = 0; i < m_layout.columns.size(); ++i) m_strRow[i] = Text(m_layout.columns[i]);
   // The first value columns take the captions as the template shows them.
-  for (std::size_t k = 0; k < m_layout.captions.size() && 2 + k < m_strRow.size(); ++k)
-    if (GetDlgItem(m_layout.captions[k])) m_strRow[2 + k] = GetDlgItemText(m_layout.captions[k]);
+  const std::vector<int>& shown = m_layout.columnCaptions.empty() ? m_layout.captions : m_layout.columnCaptions;
+  for (std::size_t k = 0; k < shown.size() && 2 + k < m_strRow.size(); ++k)
+    if (GetDlgItem(shown[k])) m_strRow[2 + k] = GetDlgItemText(shown[k]);
 }
 
 bool CPollPage::PublishRecord(Line line) {
@@ -306,11 +307,19 @@ void CPollPage::OpenRecordFile() {
     if (g_appState.m_bRecord) m_fileRecord.Close();
   }
   // A cycle that records always has a file, even when the DDE rows run on.
+  bool opened = false;
   if (g_appState.m_bRecord && (g_appState.m_nDdeRow == 1 || !m_fileRecord.IsOpen())) {
     const QString path =
         CRecordFile::PathFor(g_appState.m_szAppDir, g_appState.m_strModelTitle, QDateTime::currentDateTime());
     g_appState.m_strRecordFile = path;
-    if (!m_fileRecord.Open(path)) Report(Text(pagetext::kRecordCannotOpen, {path}));
+    opened = m_fileRecord.Open(path);
+    if (!opened) Report(Text(pagetext::kRecordCannotOpen, {path}));
+  }
+  // Rows that run on under the header they already have get none again; a
+  // new file still begins with one.
+  if (m_layout.headerOnlyAtFirstRow && g_appState.m_nDdeRow > 1 && !opened) {
+    for (QString& s : m_strRow) s.clear();
+    return;
   }
   if (!PublishRecord(Line::kHeader)) Report(Text(pagetext::kRecordWriteFailed));
 }

@@ -58,6 +58,13 @@ class CPollPage : public CMeterPage {
     bool postHeader = false;
     // The items the template names start ticked; without it none do.
     bool tickNamedItems = true;
+    // A cycle hands the header over only while the DDE window's rows have
+    // not begun (or into a record file it has just opened); else at every
+    // cycle start.
+    bool headerOnlyAtFirstRow = false;
+    // Controls whose texts replace the captions of columns 2, 3, ... instead
+    // of the caption labels' (pages that caption their items with check boxes).
+    std::vector<int> columnCaptions = {};
   };
 
   ~CPollPage() override;
@@ -75,7 +82,8 @@ class CPollPage : public CMeterPage {
   void OnCycleCheck();
   void OnDeltaposSpin(plat::dlg::Notification& n);
   void OnSaveData();
-  void OnPrint();
+  // Prints the report sheet; a page that prints otherwise overrides it.
+  virtual void OnPrint();
   // Fills m_report from "99.mod": the title, the page's cells, print all.
   // False when the template could not be read.
   [[nodiscard]] virtual bool FillReport();

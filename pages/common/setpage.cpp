@@ -47,7 +47,7 @@ void CSetPage::OnOK() {
   SetLinkState(LED_BUSY);
   g_appState.m_nAddress = m_nAddr;
   m_nCurAddr = m_nAddr;
-  if (!ReopenPort()) {
+  if (!OpenPortForStart()) {
     g_commPort.m_bOpened = false;
     EnableDlgItem(plat::dlg::kIdOk, true);
     plat::win::MessageBox(this, Text(pagetext::kPortError));

@@ -110,18 +110,20 @@ inline void Pump(int ms) {
   }
 }
 
-// A meter (or several) on a pseudo-terminal that the program opens as port 3.
-class Line {
+// A meter (or several) on a pseudo-terminal that the program opens as port 3,
+// speaking the protocol Proto.
+template <class Proto>
+class LineOf {
  public:
   static constexpr int kPort = 3;
-  Line() {
+  LineOf() {
     started = sim.Start();
     setenv("COM3", sim.DevicePath().c_str(), 1);
     g_commPort.Close();
     g_commPort.m_nPort = kPort;
     g_commPort.m_strBaud = QStringLiteral("9600");
   }
-  ~Line() {
+  ~LineOf() {
     g_commPort.Close();
     sim.Stop();
     unsetenv("COM3");
@@ -133,10 +135,12 @@ class Line {
       if (e.direction == instsim::Direction::In) out.push_back(instsim::Simulator::Hex(e.bytes));
     return out;
   }
-  instsim::SumProtocol proto;
+  Proto proto;
   instsim::Simulator sim{proto};
   bool started = false;
 };
+
+using Line = LineOf<instsim::SumProtocol>;
 
 // A fresh application state, as the main window leaves it for a model.
 inline void ResetState(const QString& modelTitle, int type, bool english) {
