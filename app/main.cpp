@@ -8,6 +8,7 @@
 #include "app/ddedatadlg.h"
 #include "app/managementpassword.h"
 #include "app/meterhostapp.h"
+#include "pages/modbus/modbuspages.h"
 #include "pages/sum/sumpages.h"
 #include "print/printwindows.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   RegisterPrintWindows();
   RegisterDdeWindow();
   RegisterSumPages();
+  RegisterModbusPages();
 
   CMeterHostApp app;
   if (!app.InitInstance()) return app.ExitInstance(1);

@@ -1,0 +1,374 @@
+// The single-phase panel meters' poll page against simulated meters: which
+// registers it reads in which order, how each reply reaches its label and the
+// record row, and what the operator reads when a meter answers wrongly, late,
+// with a refusal or not at all.
+
+#include "tests/e2e/pages/modbus/modbusfixture.h"
+
+#include "pages/modbus/modbusids.h"
+#include "platform/text/text.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <ostream>
+
+namespace {
+
+using instsim::Fault;
+using instsim::FaultKind;
+using pagetest::WaitFor;
+using namespace modbusid;
+
+using PollTest = pagetest::ModbusFixture<km2102>;
+
+// Item check boxes of the page in item order, and their value labels.
+constexpr int kBoxes[17] = {IDC_CHECK0,  IDC_CHECK1,  IDC_CHECK2,  IDC_CHECK3,  IDC_CHECK4,  IDC_CHECK5,
+                            IDC_CHECK6,  IDC_CHECK7,  IDC_CHECK8,  IDC_CHECK9,  IDC_CHECK10, IDC_CHECK11,
+                            IDC_CHECK12, IDC_CHECK13, IDC_CHECK14, IDC_CHECK15, IDC_CHECK17};
+
+void TickOnly(km2102& page, std::initializer_list<int> items) {
+  for (int box : kBoxes) page.CheckDlgButton(box, 0);
+  for (int item : items) page.CheckDlgButton(kBoxes[item], 1);
+}
+
+void SetCycle(km2102& page, int start, int last, int delayMs) {
+  if (!page.IsDlgButtonChecked(CPollPage::IDC_CYCLE)) {
+    ASSERT_TRUE(pagetest::Click(page, CPollPage::IDC_CYCLE));
+  }
+  pagetest::Type(page, CPollPage::IDC_START, QString::number(start));
+  pagetest::Type(page, CMeterPage::IDC_ADDR, QString::number(last));
+  pagetest::Type(page, CPollPage::IDC_DELAY, QString::number(delayMs));
+}
+
+QStringList RowsOf(const pagetest::DdeSink& dde, const QString& addr) {
+  QStringList values;
+  for (std::size_t i = 1; i < dde.rows.size(); ++i)
+    if (dde.rows[i].value(1) == addr) values << dde.rows[i].value(2);
+  return values;
+}
+
+TEST_F(PollTest, VoltageMeterReadsVoltageThenLimitsAndRecordsTheVoltage) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  instsim::PanelReadings r;
+  r.u = 230.0f;
+  Meter(1, r);
+  Dde();
+  RunOnce();
+  EXPECT_EQ(ReadRegisters(), (std::vector<int>{0x1000, 0x1900, 0x1902})) << "ratios, address and rate are not asked";
+  EXPECT_EQ(line.Requests().front(), "01 03 10 00 00 02 C0 CB");
+  EXPECT_EQ(g_appState.m_strTxHex, QStringLiteral("1 3 19 2 0 2 62 97"));
+  EXPECT_EQ(page->GetDlgItemText(IDC_U), QStringLiteral(" 230.00")) << "the format's leading blank stays";
+  EXPECT_EQ(page->GetDlgItemText(IDC_UPPER), QStringLiteral(" 250.00"));
+  EXPECT_EQ(page->GetDlgItemText(IDC_LOWER), QStringLiteral("  0.000"));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
+  EXPECT_FALSE(g_commPort.m_bOpened) << "the port stays open after the poll";
+
+  ASSERT_EQ(dde->rows.size(), 2u) << "the header, then the row";
+  EXPECT_EQ(dde->rows[0], (QStringList{"时间", "地址", "电压："}));
+  EXPECT_EQ(dde->rows[1].mid(1), (QStringList{"1", " 230.00"}));
+  for (int c = 3; c < CAppState::kRecordFields; ++c) EXPECT_TRUE(g_appState.m_strRecord[c].isEmpty()) << c;
+}
+
+// Every register of the page once, through a template that shows them all.
+struct DecodeCase {
+  bool english;
+  const char* limit;
+  const char* permit;
+};
+
+class PollDecoding : public PollTest, public ::testing::WithParamInterface<DecodeCase> {};
+
+TEST_P(PollDecoding, EveryItemReachesItsLabelAndTheRow) {
+  const DecodeCase& c = GetParam();
+  Open(173, QStringLiteral("KM4115"), 2, c.english);
+  instsim::PanelReadings r;
+  r.u = 12345.6f;
+  r.i = 0.5f;
+  r.p = -20.0f;
+  r.pf = 0.95f;
+  r.f = 50.0f;
+  r.q = 2500000.0f;
+  r.ptRatio = 4.0f;
+  r.ctRatio = 100.0f;
+  r.baudCode = 7;
+  r.upper = 999.99f;
+  r.lower = 0.0f;
+  r.limitObject = 4;
+  r.permit = 0;
+  r.energy = 12.5f;
+  r.minutes = 59.99f;
+  r.shunt = 1;
+  Meter(1, r);
+  TickOnly(*page, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  Dde();
+  RunOnce();
+  EXPECT_EQ(ReadRegisters(), (std::vector<int>{0x1000, 0x1002, 0x1004, 0x1006, 0x1008, 0x100A, 0x1F00, 0x1F02, 0x1F51,
+                                               0x1F52, 0x1900, 0x1902, 0x1F80, 0x1F53, 0x100E, 0x1010, 0x1F50}));
+  const struct {
+    int label;
+    QString text;
+  } want[] = {{IDC_U, " 12.35K"},
+              {IDC_I, "  0.500"},
+              {IDC_P, "-20.000"},
+              {IDC_PF, "  0.950"},
+              {IDC_F, "  50.00"},
+              {IDC_Q, "  2.50M"},
+              {IDC_PT, "  4.000"},
+              {IDC_CT, " 100.00"},
+              {IDC_METER_ADDR, "1"},
+              {IDC_BAUD, "38400"},
+              {IDC_UPPER, " 999.99"},
+              {IDC_LOWER, "  0.000"},
+              {IDC_LIMIT, QString::fromUtf8(c.limit)},
+              {IDC_PERMIT, QString::fromUtf8(c.permit)},
+              {IDC_ENERGY, "  12.50"},
+              {IDC_TIME, "0:59:59s"},
+              {IDC_SHUNT, "75A"}};
+  for (const auto& w : want) EXPECT_EQ(page->GetDlgItemText(w.label), w.text) << w.label;
+  ASSERT_EQ(dde->rows.size(), 2u);
+  EXPECT_EQ(dde->rows[1].mid(1), (QStringList{"1", " 12.35K", "  0.500", "-20.000", "  0.950", "  50.00", "  2.50M",
+                                              "  12.50", "0:59:59s"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PollDecoding,
+                         ::testing::Values(DecodeCase{false, "有功", "不允许"}, DecodeCase{true, "P", "refuse"}),
+                         [](const auto& info) { return info.param.english ? "English" : "Chinese"; });
+
+TEST_F(PollTest, BaudCodeFiveReadsAs9600) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  TickOnly(*page, {9});
+  RunOnce();
+  EXPECT_EQ(line.Requests(), (std::vector<std::string>{"01 03 1F 52 00 01 22 0F"}));
+  EXPECT_EQ(g_appState.m_strRxHex, QStringLiteral("1 3 2 0 5 78 47 "));
+  EXPECT_EQ(page->GetDlgItemText(IDC_BAUD), QStringLiteral("9600"));
+}
+
+// A limit object of two bits is in no table: the reading shows as the number
+// it is, never as the text an earlier reading left.
+TEST_F(PollTest, LimitObjectOutsideTheTableShowsTheNumber) {
+  Open(171, QStringLiteral("VU3113"), 2);
+  instsim::PanelReadings r;
+  r.limitObject = 2;
+  Meter(1, r);
+  TickOnly(*page, {12});
+  RunOnce();
+  EXPECT_EQ(page->GetDlgItemText(IDC_LIMIT), QStringLiteral("电流"));
+  instsim::SetUInt32(line.proto, 1, instsim::panel::kLimitObject, 3);
+  RunOnce();
+  EXPECT_EQ(page->GetDlgItemText(IDC_LIMIT), QStringLiteral("3"));
+}
+
+// How an address ends when its first reply is wrong or missing; the other
+// items are still asked.
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  bool english;
+  const char* stepText;   // the pane as the failing item is reported
+  const char* finalText;  // the pane at the end
+  const char* voltage;    // the voltage label afterwards
+  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PollFaults : public PollTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PollFaults, FailedItemFailsTheAddress) {
+  const FaultCase& c = GetParam();
+  Open(1210, QStringLiteral("电压表"), 1, c.english);
+  Meter(1);
+  line.sim.SetFault(1, 0x03, c.fault);
+  Dde();
+  RunOnce();
+  EXPECT_TRUE(PaneEverSaid(QString::fromUtf8(c.stepText))) << host->panes.join(" | ").toStdString();
+  EXPECT_EQ(host->Pane(), QString::fromUtf8(c.finalText));
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("信息: 召测1号表：成功!")) ||
+               PaneEverSaid(QStringLiteral("Info:call 1:success!")));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_EQ(dde->rows.size(), 1u) << "only the header may reach the DDE window";
+  EXPECT_EQ(page->GetDlgItemText(IDC_U), QString::fromUtf8(c.voltage));
+  EXPECT_EQ(ReadRegisters().size(), 3u) << "every ticked item is still asked";
+  EXPECT_TRUE(Idle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PollFaults,
+    ::testing::Values(FaultCase{"WrongCrc", Fault{FaultKind::BadCheck}, false, "信息: 召测1号表--电压：CRC校验错！",
+                                "信息: 召测1号表：电压：CRC校验错!", ""},
+                      FaultCase{"WrongCrcEnglish", Fault{FaultKind::BadCheck}, true, "Info:call 1--U:CRC error!",
+                                "Info:call 1:CRC error!", ""},
+                      FaultCase{"AnotherMetersReply", Fault{FaultKind::BadHeader}, false,
+                                "信息: 召测1号表--电压：CRC校验错！", "信息: 召测1号表：电压：CRC校验错!", ""},
+                      FaultCase{"TrailingByte", Fault{FaultKind::ExtraByte, 0x55}, false,
+                                "信息: 召测1号表--电压：CRC校验错！", "信息: 召测1号表：电压：CRC校验错!", ""},
+                      FaultCase{"Silence", Fault{FaultKind::Silence}, false, "信息: 召测1号表--电压：通讯超时！",
+                                "信息: 召测1号表--电压：通讯超时！", "0.0"},
+                      FaultCase{"SilenceEnglish", Fault{FaultKind::Silence}, true, "Info:call 1:Timeout!",
+                                "Info:call 1:Timeout!", "0.0"},
+                      FaultCase{"ShortReply", Fault{FaultKind::Short, 4}, false, "信息: 召测1号表--电压：响应错误！",
+                                "信息: 召测1号表--电压：响应错误！", "0.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A meter's refusal is recognised at the time-out by its five bytes.
+struct RefusalCase {
+  const char* name;
+  int code;
+  bool english;
+  bool wrongCrc;
+  const char* text;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PollRefusals : public PollTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PollRefusals, RefusalIsNamedByItsCode) {
+  const RefusalCase& c = GetParam();
+  Open(165, QStringLiteral("电能表"), 3, c.english);
+  Meter(1);
+  line.proto.refuseWith = c.code;
+  if (c.wrongCrc) line.sim.SetFault(1, 0x03, Fault{FaultKind::BadCheck});
+  Dde();
+  RunOnce();
+  EXPECT_EQ(host->Pane(), QString::fromUtf8(c.text));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_EQ(page->GetDlgItemText(IDC_ENERGY), QString()) << "the energy keeps its label at a time-out";
+  EXPECT_EQ(dde->rows.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PollRefusals,
+    ::testing::Values(RefusalCase{"IllegalFunction", 1, false, false, "信息: 召测1号表--电能：非法命令！"},
+                      RefusalCase{"IllegalAddress", 2, false, false, "信息: 召测1号表--电能：非法数据位置！"},
+                      RefusalCase{"IllegalAddressWrongCrc", 2, false, true, "信息: 召测1号表--电能：非法数据位置！"},
+                      RefusalCase{"IllegalValue", 3, false, false, "信息: 召测1号表--电能：非法数据值！"},
+                      RefusalCase{"IllegalFunctionEnglish", 1, true, false, "Info:call 1:command error!"},
+                      RefusalCase{"IllegalAddressEnglish", 2, true, false, "Info:call 1:command error!"},
+                      RefusalCase{"IllegalValueEnglish", 3, true, false, "Info:call 1:invalid data!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each cycle step looks for the ticked items among all of them.
+TEST_F(PollTest, CycleWithOnlyTheShuntTickedGoesRoundTheRange) {
+  Open(220, QStringLiteral("632X"), 0);
+  for (int a : {3, 4, 5}) Meter(a);
+  TickOnly(*page, {16});
+  SetCycle(*page, 3, 5, 0);
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return AddressesAsked(0x1F50).size() >= 5; }));
+  const std::vector<int> asked = AddressesAsked(0x1F50);
+  EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + 5), (std::vector<int>{3, 4, 5, 3, 4}));
+  EXPECT_EQ(ReadRegisters().size(), asked.size()) << "only the shunt is read";
+  EXPECT_EQ(page->GetDlgItemText(IDC_SHUNT), QStringLiteral("20A"));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle() && !page->IsCycling(); }));
+  EXPECT_FALSE(g_appState.m_bCommunicating);
+}
+
+// An address whose reading went unanswered gives no row, so no row ever
+// carries a caption or another address's reading in its place.
+TEST_F(PollTest, RowsCarryOnlyWhatTheirAddressAnswered) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  instsim::PanelReadings one;
+  one.u = 220.0f;
+  instsim::PanelReadings two;
+  two.u = 110.0f;
+  Meter(1, one);
+  Meter(2, two);
+  line.sim.SetFault(2, 0x03, Fault{FaultKind::Silence});  // the first voltage read of meter 2
+  Dde();
+  SetCycle(*page, 1, 2, 0);
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return dde->rows.size() >= 4; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  EXPECT_TRUE(PaneEverSaid(QStringLiteral("信息: 召测2号表--电压：通讯超时！")));
+  QStringList addresses;
+  for (std::size_t i = 1; i < dde->rows.size(); ++i) addresses << dde->rows[i].value(1);
+  EXPECT_EQ(addresses.mid(0, 3), (QStringList{"1", "1", "2"})) << "no row for the failed pass of meter 2";
+  for (const QString& v : RowsOf(*dde, "1")) EXPECT_EQ(v, QStringLiteral(" 220.00"));
+  for (const QString& v : RowsOf(*dde, "2")) EXPECT_EQ(v, QStringLiteral(" 110.00"));
+}
+
+TEST_F(PollTest, CycleRecordsTenColumnsUnderTheItemsCaptions) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  g_appState.m_bRecord = true;
+  Dde();
+  SetCycle(*page, 1, 1, 0);
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return dde->rows.size() >= 3; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  QFile file(g_appState.m_strRecordFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << g_appState.m_strRecordFile.toStdString();
+  const QStringList lines = plat::text::FromCp936(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines[0], QStringLiteral("时间,地址,电压：,,,,,,,,"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d\\d_\\d\\d \\d\\d:\\d\\d:\\d\\d,1, 220.00,,,,,,,,$"))
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
+}
+
+// With "连续衔接" on and rows already counted, a new cycle goes on under the
+// header the rows have: none is handed over or written again.
+TEST_F(PollTest, CycleAfterRowsRanOnHandsNoSecondHeader) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  g_appState.m_bRecord = true;
+  g_appState.m_bDdeContinue = true;
+  g_appState.m_nDdeRow = 5;
+  Dde();
+  auto cycleOnce = [this](std::size_t rows) {
+    SetCycle(*page, 1, 1, 0);
+    Press();
+    ASSERT_TRUE(WaitFor([&] { return dde->rows.size() >= rows; }));
+    ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+    Press();
+    ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  };
+  cycleOnce(2);  // a record file is new: it begins with the header
+  const std::size_t handed = dde->rows.size();
+  cycleOnce(handed + 1);
+  int headers = 0;
+  for (const QStringList& row : dde->rows) headers += row.value(0) == QStringLiteral("时间") ? 1 : 0;
+  EXPECT_EQ(headers, 1);
+  QFile file(g_appState.m_strRecordFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = plat::text::FromCp936(file.readAll());
+  EXPECT_EQ(text.count(QStringLiteral("时间,地址")), 1) << text.toStdString();
+}
+
+// The port is lost between two items of a single poll: the address ends at
+// once and the page is ready for the next Call.
+TEST_F(PollTest, PortThatCannotBeReopenedBetweenItemsEndsThePoll) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  Press();  // the voltage's reply is in; its notice waits in the queue
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_TRUE(page->GetDlgItem(CPollPage::IDC_CYCLE)->isEnabled());
+  EXPECT_EQ(ReadRegisters(), (std::vector<int>{0x1000}));
+}
+
+// Call takes an open port as it is; a closed one opens at the chosen rate.
+TEST_F(PollTest, CallOpensThePortOnlyWhenItIsClosed) {
+  Open(165, QStringLiteral("电能表"), 3);
+  Meter(1);
+  ASSERT_TRUE(g_commPort.Open(pagetest::ModbusLine::kPort, 9600, 0));
+  g_commPort.m_strBaud = QStringLiteral("19200");
+  RunOnce();
+  EXPECT_EQ(line.sim.LineBaud(), 9600);
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+  RunOnce();
+  EXPECT_EQ(line.sim.LineBaud(), 19200);
+}
+
+}  // namespace
