@@ -3,13 +3,17 @@
 // notice, decode, labels, record row, DDE hand-off, close. The send routine
 // polls the queue in 5 ms steps, so 200 per second is the bound; the goal is
 // at least 85% of it. The 63xx page asks one thing per meter; the 6505 page
-// with every item ticked asks seven, opening the port afresh before each item.
+// with every item ticked asks seven, opening the port afresh before each item;
+// the panel meters' page with five items ticked asks five, the same way.
 
 #include "controls/editex.h"
 #include "controls/statusbarex.h"
 #include "link/appstate.h"
 #include "link/commport.h"
 #include "link/ids.h"
+#include "instsim/panelmeter.h"
+#include "pages/modbus/km2102.h"
+#include "pages/modbus/modbusids.h"
 #include "pages/sum/sumids.h"
 #include "pages/sum/tk63.h"
 #include "pages/sum/tk6505.h"
@@ -75,14 +79,15 @@ struct CycleSetup {
   instsim::Profile profile;
   int exchangesPerMeter;
   std::vector<int> ticked;  // item check boxes, ticked before Call
+  std::vector<int> unticked = {};
+  const char* model = "";  // the model key, where the page asks for it
 };
 
+// The cycle against the meters the protocol serves at addresses 1 to 10.
 template <class Page>
-void RunCycle(benchmark::State& state, const CycleSetup& setup) {
+void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Protocol& proto) {
   const bool record = state.range(0) != 0;
   QTemporaryDir dir;
-  instsim::SumProtocol proto;
-  for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, setup.profile);
   instsim::Simulator sim(proto);
   if (!dir.isValid() || !sim.Start()) {
     state.SkipWithError("no folder or no simulator");
@@ -93,6 +98,7 @@ void RunCycle(benchmark::State& state, const CycleSetup& setup) {
   g_commPort.m_strBaud = QStringLiteral("115200");
   g_appState.m_szAppDir = dir.path();
   g_appState.m_strModelTitle = QString::fromLatin1(setup.title);
+  g_appState.m_strModel = QString::fromLatin1(setup.model);
   g_appState.m_nModelType = setup.type;
   g_appState.m_bRecord = record;
   g_appState.m_nAddress = kMeters;
@@ -106,6 +112,7 @@ void RunCycle(benchmark::State& state, const CycleSetup& setup) {
       state.SkipWithError("template missing");
       return;
     }
+    for (int id : setup.unticked) page.CheckDlgButton(id, 0);
     for (int id : setup.ticked) page.CheckDlgButton(id, 1);
     page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
     page.OnCycleCheck();
@@ -140,6 +147,13 @@ void RunCycle(benchmark::State& state, const CycleSetup& setup) {
   unsetenv("COM8");
 }
 
+template <class Page>
+void RunCycle(benchmark::State& state, const CycleSetup& setup) {
+  instsim::SumProtocol proto;
+  for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, setup.profile);
+  RunCycleOn<Page>(state, setup, proto);
+}
+
 // Argument: 0 without, 1 with the record file.
 void BM_PollCycle(benchmark::State& state) {
   RunCycle<tk63>(state, {157, 3, "6315_16B", instsim::Profile::SinglePhase(), 1, {}});
@@ -159,6 +173,25 @@ void BM_Tk6505Cycle(benchmark::State& state) {
 
 BENCHMARK(BM_PollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tk6505Cycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The panel meters' page with five of its items ticked: five reads a meter.
+void BM_ModbusPollCycle(benchmark::State& state) {
+  using namespace modbusid;
+  instsim::ModbusProtocol proto(instsim::PanelMeterFunctions());
+  for (int a = 1; a <= kMeters; ++a) instsim::AddSinglePhasePanel(proto, a);
+  RunCycleOn<km2102>(state,
+                     {173,
+                      2,
+                      "KM4115",
+                      {},
+                      5,
+                      {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4},
+                      {IDC_CHECK10, IDC_CHECK11, IDC_CHECK12, IDC_CHECK14, IDC_CHECK15},
+                      "KM4115"},
+                     proto);
+}
+
+BENCHMARK(BM_ModbusPollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
