@@ -1,8 +1,11 @@
 // What each poll template shows and asks for when the page opens: the items
 // a model has, the ones polled by default, and the register each carries.
 
+#include "controls/cooltabctrl.h"
 #include "pages/modbus/km2102.h"
+#include "pages/modbus/km2102s.h"
 #include "pages/modbus/modbusids.h"
+#include "pages/modbus/modbuspages.h"
 #include "platform/dialog/control.h"
 #include "tests/support/pages/pagehost.h"
 
@@ -84,5 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{220, "632X", 0, {1, 7, 10, 11, 16}, {1, 10, 11, 16}, {}},
         TemplateCase{227, "KMD714_Modbus", 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15}, {0, 1, 2, 3, 4, 5, 14, 15}, {}}),
     [](const auto& info) { return std::to_string(info.param.templ) + "_" + std::to_string(info.index); });
+
+// The frame makes the pages by class name with the model's template.
+TEST(PanelPages, TabControlMakesThemFromTheirClassAndTemplate) {
+  RegisterModbusPages();
+  CEditEx::SetBeep([] {});
+  pagetest::ResetState(QStringLiteral("KM4115"), 2, false);
+  pagetest::Host host;
+  CCoolTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(CCoolTabCtrl::CTS_BOTTOM, QRect(0, 0, 600, 480), host.holder, 126));
+  const int templates[] = {1210, 1211, 1213, 1214, 1215, 1216, 165, 171, 173, 177, 179, 181, 183, 185, 187, 220, 227};
+  for (int templ : templates)
+    EXPECT_TRUE(tabs.AddPage(plat::dlg::FindRuntimeClass(QStringLiteral("km2102")), templ, QStringLiteral("召测"), 0))
+        << templ;
+  EXPECT_TRUE(tabs.AddPage(plat::dlg::FindRuntimeClass(QStringLiteral("km2102s")), 1212, QStringLiteral("设置"), 0));
+  ASSERT_EQ(tabs.GetPageCount(), static_cast<int>(std::size(templates)) + 1);
+  EXPECT_NE(dynamic_cast<km2102*>(tabs.GetPage(0)->m_pWnd.data()), nullptr);
+  EXPECT_NE(dynamic_cast<km2102s*>(tabs.GetPage(tabs.GetPageCount() - 1)->m_pWnd.data()), nullptr);
+  tabs.RemoveAllPages();
+  CEditEx::SetBeep({});
+}
 
 }  // namespace
