@@ -50,12 +50,6 @@ void PutFloats(Bytes& r, const Range& values) {
   }
 }
 
-std::int16_t Wave(int n, int period, std::initializer_list<std::pair<int, double>> parts) {
-  double v = 0;
-  for (auto [harmonic, amplitude] : parts) v += amplitude * std::sin(2 * std::numbers::pi * harmonic * n / period);
-  return static_cast<std::int16_t>(std::lround(v));
-}
-
 }  // namespace
 
 Profile Profile::Full() {
@@ -112,20 +106,47 @@ Profile Profile::BallastTester() {
   return With({{0x34, 72}, {0x71, 1029}, {0x35, 4}, {0x36, 4}, {0x37, 4}, {0x40, 4}, {0x41, 4}, {0x42, 4}});
 }
 
+Waveform Synthesise(const Spectrum& parts, bool percent, double countsPerUnit) {
+  Waveform w;
+  for (int n = 0; n < 128; ++n) {
+    double v = 0;
+    for (const HarmonicPart& h : parts)
+      v += h.amplitude * std::sin(2 * std::numbers::pi * h.order * n / 128 + h.phaseDeg * std::numbers::pi / 180);
+    w.samples[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+  }
+  std::array<double, 51> amplitude{};
+  for (const HarmonicPart& h : parts)
+    if (h.order >= 1 && h.order <= 50) amplitude[static_cast<std::size_t>(h.order)] += std::abs(h.amplitude);
+  double squares = 0;
+  for (int k = 2; k <= 50; ++k)
+    squares += amplitude[static_cast<std::size_t>(k)] * amplitude[static_cast<std::size_t>(k)];
+  const double fundamental = amplitude[1];
+  const double scale = percent ? (fundamental > 0 ? 100.0 / fundamental : 0.0) : 1.0 / countsPerUnit;
+  for (int k = 1; k <= 50; ++k)
+    w.harmonics[static_cast<std::size_t>(k - 1)] = static_cast<float>(amplitude[static_cast<std::size_t>(k)] * scale);
+  w.total = static_cast<float>(std::sqrt(squares) * scale);
+  return w;
+}
+
+void Readings::SetVoltage(const Spectrum& parts) {
+  const Waveform w = Synthesise(parts, harmonicMode == 0, countsPerUnit);
+  voltageWave = w.samples;
+  voltageHarmonics = w.harmonics;
+  voltageThd = w.total;
+}
+
+void Readings::SetCurrent(const Spectrum& parts) {
+  const Waveform w = Synthesise(parts, harmonicMode == 0, countsPerUnit);
+  currentWave = w.samples;
+  currentHarmonics = w.harmonics;
+  currentThd = w.total;
+}
+
 Readings::Readings() {
   // A voltage with 5 % of the third harmonic and a current with 10 % of the
-  // fifth and 5 % of the seventh, sampled over one period.
-  for (int n = 0; n < 128; ++n) {
-    voltageWave[n] = Wave(n, 128, {{1, 10000.0}, {3, 500.0}});
-    currentWave[n] = Wave(n, 128, {{1, 2000.0}, {5, 200.0}, {7, 100.0}});
-  }
-  voltageHarmonics[0] = 100.0f;
-  voltageHarmonics[2] = 5.0f;
-  voltageThd = 5.0f;
-  currentHarmonics[0] = 100.0f;
-  currentHarmonics[4] = 10.0f;
-  currentHarmonics[6] = 5.0f;
-  currentThd = 11.18f;
+  // fifth and 5 % of the seventh.
+  SetVoltage({{1, 10000.0}, {3, 500.0}});
+  SetCurrent({{1, 2000.0}, {5, 200.0}, {7, 100.0}});
   // Start-up of a ballast: oscillations growing to their maximum; the
   // voltage maximum counts 0.1 V, currents 1 mA, times 10 ms.
   const int maxima[4] = {500, 5000, 4000, 3000};

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "instsim/protocol.h"
 #include "instsim/simulator.h"
@@ -41,6 +42,27 @@ struct Profile {
   static Profile BallastTester();
 };
 
+// One harmonic of a synthesised waveform: its order (1 is the fundamental),
+// its amplitude in sample counts and its phase in degrees.
+struct HarmonicPart {
+  int order = 1;
+  double amplitude = 0.0;
+  double phaseDeg = 0.0;
+};
+using Spectrum = std::vector<HarmonicPart>;
+
+// One period of 128 samples made from its harmonics, with the harmonics 1 to
+// 50 and the total as a harmonic meter reports them: in percent of the
+// fundamental, or as absolute values (amplitude / countsPerUnit, the total
+// the root of the squares of harmonics 2 to 50). Samples beyond 16 bits are
+// held at the 16-bit limits, as a meter's converter would.
+struct Waveform {
+  std::array<std::int16_t, 128> samples{};
+  std::array<float, 50> harmonics{};
+  float total = 0.0f;
+};
+Waveform Synthesise(const Spectrum& parts, bool percent, double countsPerUnit);
+
 // One start-up waveform of the ballast tester's 0x71 reply.
 struct StartupBlock {
   std::array<std::int16_t, 125> samples{};
@@ -67,6 +89,14 @@ struct Readings {
   float voltageThd = 0.0f, currentThd = 0.0f;
   // 0x71, 1029-byte form: voltage, cathode, tube and filament start-up.
   std::array<StartupBlock, 4> startup{};
+  // Sample counts per volt or ampere of the absolute harmonic values.
+  double countsPerUnit = 100.0;
+
+  // The voltage or current waveform (0x16, 0x17 and the two halves of the
+  // 517-byte 0x71 block) made from its harmonics, and the harmonics and
+  // total the meter reports for it in the present harmonicMode.
+  void SetVoltage(const Spectrum& parts);
+  void SetCurrent(const Spectrum& parts);
 
   // Settings.
   float ptRatio = 1.0f, ctRatio = 1.0f;  // 0x3A/0x3B, read by 0x4A/0x4B

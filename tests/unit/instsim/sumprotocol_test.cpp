@@ -86,6 +86,66 @@ TEST_F(MeterLine, WaveformRepliesCarrySignedBigEndianSamplesAndHarmonics) {
   EXPECT_EQ(Bytes(startup.begin() + 254, startup.begin() + 258), (Bytes{0x01, 0xF4, 0x00, 0xFA}));
 }
 
+// A waveform stated as its harmonics: the samples are their sum, the
+// harmonics and the total are what a meter would compute from them.
+struct SpectrumCase {
+  const char* name;
+  Spectrum parts;
+  bool percent;
+  std::vector<std::pair<int, std::int16_t>> samples;  // (n, sample)
+  std::vector<std::pair<int, float>> harmonics;       // (order, reported value); the others read 0
+  float total;
+};
+
+class Synthesis : public ::testing::TestWithParam<SpectrumCase> {};
+
+TEST_P(Synthesis, SamplesHarmonicsAndTotalFollowTheSpectrum) {
+  const SpectrumCase& c = GetParam();
+  const Waveform w = Synthesise(c.parts, c.percent, 100.0);
+  for (auto [n, sample] : c.samples) EXPECT_EQ(w.samples[n], sample) << "sample " << n;
+  for (int k = 1; k <= 50; ++k) {
+    float expected = 0.0f;
+    for (auto [order, value] : c.harmonics)
+      if (order == k) expected = value;
+    EXPECT_NEAR(w.harmonics[k - 1], expected, 1e-4f) << "harmonic " << k;
+  }
+  EXPECT_NEAR(w.total, c.total, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spectra, Synthesis,
+    ::testing::Values(
+        SpectrumCase{
+            "ThirdInPercent", {{1, 10000}, {3, 500, 90}}, true, {{0, 500}, {32, 10000}}, {{1, 100}, {3, 5}}, 5},
+        SpectrumCase{"AbsoluteInUnits", {{1, 10000}, {3, 1234.5}}, false, {{0, 0}}, {{1, 100}, {3, 12.345f}}, 12.345f},
+        SpectrumCase{"HeldAtTheSixteenBitLimits", {{1, 40000}}, true, {{32, 32767}, {96, -32768}}, {{1, 100}}, 0},
+        SpectrumCase{"NoFundamentalReportsNothing", {{5, 300}}, true, {{0, 0}}, {}, 0},
+        SpectrumCase{"Silence", {}, false, {{0, 0}, {64, 0}}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeterLine, SynthesisedWaveformsReachTheWaveAndSampleReplies) {
+  Readings r;
+  r.SetVoltage({{1, 10000}, {3, 500, 90}});
+  r.harmonicMode = 1;
+  r.SetCurrent({{1, 2000, 90}, {5, 300}});
+  sum.SetReadings(1, r);
+  sum.SetReadings(4, r);
+  const Bytes voltage = host.Exchange(SumProtocol::Request(1, 0x16), 517);
+  ASSERT_EQ(voltage.size(), 517u);
+  // Sample 0 is 500 (0x01F4), the third harmonic at 90 degrees.
+  EXPECT_EQ(Bytes(voltage.begin() + 4, voltage.begin() + 6), (Bytes{0x01, 0xF4}));
+  EXPECT_FLOAT_EQ(FloatAt(voltage, 260 + 4 * 2), 5.0f);
+  const Bytes current = host.Exchange(SumProtocol::Request(1, 0x17), 517);
+  ASSERT_EQ(current.size(), 517u);
+  EXPECT_EQ(current[3], 0x01);
+  EXPECT_FLOAT_EQ(FloatAt(current, 260 + 4 * 4), 3.0f) << "300 counts are 3 A";
+  // The 6503's block: voltage samples from byte 4, current samples from byte 260.
+  const Bytes block = host.Exchange(SumProtocol::Request(4, 0x71), 517);
+  ASSERT_EQ(block.size(), 517u);
+  EXPECT_EQ(Bytes(block.begin() + 4, block.begin() + 6), (Bytes{0x01, 0xF4}));
+  EXPECT_EQ(Bytes(block.begin() + 260, block.begin() + 262), (Bytes{0x07, 0xD0})) << "2000 at 90 degrees";
+}
+
 TEST_F(MeterLine, PayloadOverrideIsSentVerbatim) {
   sum.SetPayload(1, 0x4A, {0x01, 0x02, 0x03, 0x04, 0x05});
   Bytes reply = host.Exchange(SumProtocol::Request(1, 0x4A), 8);
