@@ -7,6 +7,8 @@
 #include "platform/text/text.h"
 #include "platform/window/msgwindow.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 #include <span>
 
@@ -84,11 +86,19 @@ void CMeterPage::StyleAddressEdit() {
   m_editAddr.SetTextFont(-17, 700, 0, QStringLiteral("MS Sans Serif"));
 }
 
+void CMeterPage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    e->accept();
+    return;
+  }
+  Dialog::keyPressEvent(e);
+}
+
 bool CMeterPage::OnInitDialog() {
   m_lblTitle.SubclassDlgItem(IDC_TITLE, this);
   m_editAddr.SubclassDlgItem(IDC_ADDR, this);
   // Ranges first: setting one writes the spin's position into its buddy.
-  if (plat::dlg::SpinButton* spin = Spin(IDC_ADDR_SPIN)) spin->SetRange(0, 255);
+  if (plat::dlg::SpinButton* spin = Spin(m_idAddrSpin)) spin->SetRange(0, 255);
   Dialog::OnInitDialog();
   g_commPort.m_nExpectLen = 0;
   return true;

@@ -137,8 +137,13 @@ class CMeterPage : public plat::dlg::Dialog {
   bool OwnsPort() const;
   void StyleTitle(int size);
   void StyleAddressEdit();
+  // Escape cancels nothing on a page: button 2 of some pages starts a read
+  // or prints, and a key must not do that behind the operator's back.
+  void keyPressEvent(QKeyEvent* e) override;
 
   CFrameRules& m_rules;
+  // The address edit's spin (a few templates have it under another id).
+  int m_idAddrSpin = IDC_ADDR_SPIN;
 
  private:
   void OnReplyReady();

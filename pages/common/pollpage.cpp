@@ -9,9 +9,12 @@
 #include "print/filechoice.h"
 #include "print/printwaitdlg.h"
 
+#include "controls/curvechart.h"
+
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <ctime>
 
@@ -35,6 +38,8 @@ constexpr int kReopenRetryMinMs = 100;
 
 CPollPage::CPollPage(const Layout& layout, CFrameRules& rules) : CMeterPage(rules, layout.items), m_layout(layout) {
   m_strAddrCaption = Text(pagetext::kAddrCaption);
+  m_idAddrSpin = layout.addrSpin;
+  m_nDelay = std::clamp(m_nDelay, layout.delayMin, layout.delayMax);
 }
 
 CPollPage::~CPollPage() = default;
@@ -61,7 +66,7 @@ void CPollPage::DoDataExchange(plat::dlg::DataExchange& dx) {
   if (GetDlgItem(IDC_DELAY)) {
     plat::dlg::DdxText(dx, IDC_DELAY, m_nDelay);
     // A negative delay would arm a timer of weeks.
-    plat::dlg::DdvMinMaxInt(dx, m_nDelay, 0, INT_MAX);
+    plat::dlg::DdvMinMaxInt(dx, m_nDelay, std::max(0, m_layout.delayMin), m_layout.delayMax);
   }
   plat::dlg::DdxCheck(dx, IDC_CYCLE, m_bCycle);
   plat::dlg::DdxText(dx, IDC_ADDR_CAPTION, m_strAddrCaption);
@@ -77,10 +82,12 @@ bool CPollPage::OnInitDialog() {
     m_lblCaptions.back()->SubclassDlgItem(id, this);
   }
   if (plat::dlg::SpinButton* spin = Spin(IDC_START_SPIN)) spin->SetRange(0, 255);
-  if (plat::dlg::SpinButton* spin = Spin(IDC_DELAY_SPIN)) spin->SetRange(0, 3000);
+  if (plat::dlg::SpinButton* spin = Spin(m_layout.delaySpin))
+    spin->SetRange(std::max(0, m_layout.delayMin), m_layout.delaySpinMax);
   CMeterPage::OnInitDialog();
-  for (auto& label : m_lblValues) label->SetTextColor(0xFF0000).SetFontSize(18).SetFontBold(true);
-  for (auto& label : m_lblCaptions) label->SetFontSize(18);
+  for (auto& label : m_lblValues) label->SetTextColor(0xFF0000).SetFontSize(m_layout.valueSize).SetFontBold(true);
+  if (m_layout.captionSize > 0)
+    for (auto& label : m_lblCaptions) label->SetFontSize(m_layout.captionSize);
   m_nStep = m_layout.basicStep ? kBasicStep : 0;
   // The template decides which items are polled by default: those it names.
   if (m_layout.tickNamedItems)
@@ -101,9 +108,12 @@ void CPollPage::OnCycleCheck() {
     CheckDlgButton(IDC_CYCLE, m_bCycle ? 1 : 0);
     return;
   }
-  m_strAddrCaption = Text(m_bCycle ? pagetext::kMaxAddrCaption : pagetext::kAddrCaption);
-  for (int id : {IDC_DELAY_SPIN, IDC_DELAY_CAPTION, IDC_DELAY, IDC_START_SPIN, m_layout.startCaption, IDC_START})
-    ShowDlgItem(id, m_bCycle);
+  if (m_layout.addressRange) {
+    m_strAddrCaption = Text(m_bCycle ? pagetext::kMaxAddrCaption : pagetext::kAddrCaption);
+    for (int id : {IDC_START_SPIN, m_layout.startCaption, IDC_START}) ShowDlgItem(id, m_bCycle);
+  }
+  for (int id : {m_layout.delaySpin, IDC_DELAY_CAPTION, IDC_DELAY}) ShowDlgItem(id, m_bCycle);
+  if (m_run == Run::kIdle) EnableSequenceButtons(true);
   UpdateData(false);
 }
 
@@ -122,11 +132,20 @@ void CPollPage::OnOK() {
     Stop();
     return;
   }
+  Start(m_layout.basicStep ? kBasicStep : kNoStep, true);
+}
+
+void CPollPage::CallSequence(int first) { Start(first, false); }
+
+// first: the step each sequence of this run begins with; kNoStep for the
+// first ticked item.
+void CPollPage::Start(int first, bool mayCycle) {
   if (m_run != Run::kIdle) return;
   g_commPort.m_strError.clear();
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
-  if (m_bCycle && m_nStartAddr > m_nAddr) {
+  const bool cycle = mayCycle && m_bCycle;
+  if (cycle && m_layout.addressRange && m_nStartAddr > m_nAddr) {
     plat::win::MessageBox(this, Text(pagetext::kStartAboveLast));
     return;
   }
@@ -135,26 +154,31 @@ void CPollPage::OnOK() {
   EnableDlgItem(IDC_CYCLE, false);
   if (!OpenPortForStart()) {
     g_commPort.m_bOpened = false;
-    EnableDlgItem(plat::dlg::kIdOk, true);
+    EnableSequenceButtons(true);
     EnableDlgItem(IDC_CYCLE, true);
     plat::win::MessageBox(this, Text(pagetext::kPortError));
     return;
   }
 
-  PutCaptions();
-  if (m_bCycle) {
-    m_nCurAddr = m_nStartAddr;
+  m_firstStep = first;
+  m_bCyclePass = false;
+  if (m_layout.records) PutCaptions();
+  if (cycle) {
+    m_nCurAddr = m_layout.addressRange ? m_nStartAddr : m_nAddr;
     SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kStop));
     m_run = Run::kCycle;
+    EnableSequenceButtons(false);
     g_appState.m_bCommunicating = true;
-    TellMainWindow(ID_CYCLE_CHANGED);
-    OpenRecordFile();
+    if (m_layout.records) {
+      TellMainWindow(ID_CYCLE_CHANGED);
+      OpenRecordFile();
+    }
   } else {
     m_nCurAddr = m_nAddr;
-    EnableDlgItem(plat::dlg::kIdOk, false);
     m_run = Run::kSingle;
+    EnableSequenceButtons(false);
     // Only the DDE window takes this header: a single poll writes no record file.
-    if (g_appState.m_nDdeRow <= 1) (void)PublishRecord(Line::kHeader);
+    if (m_layout.records && g_appState.m_nDdeRow <= 1) (void)PublishRecord(Line::kHeader);
   }
   StartSequence();
 }
@@ -163,11 +187,11 @@ void CPollPage::Stop() {
   KillTimer(IDT_CYCLE_DELAY);
   SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kCall));
   g_appState.m_bCommunicating = false;
-  TellMainWindow(ID_CYCLE_CHANGED);
+  if (m_layout.records) TellMainWindow(ID_CYCLE_CHANGED);
   if (IsRequestInFlight()) {
     // The request in flight completes; the page goes idle at the end of its sequence.
     m_run = Run::kStopping;
-    EnableDlgItem(plat::dlg::kIdOk, false);
+    EnableSequenceButtons(false);
     return;
   }
   GoIdle();
@@ -175,17 +199,24 @@ void CPollPage::Stop() {
 
 void CPollPage::GoIdle() {
   m_run = Run::kIdle;
+  m_bCyclePass = false;
   KillTimer(IDT_CYCLE_DELAY);
   if (OwnsPort()) g_commPort.m_nExpectLen = 0;
   ClosePort();
-  EnableDlgItem(plat::dlg::kIdOk, true);
+  EnableSequenceButtons(true);
   EnableDlgItem(IDC_CYCLE, true);
+}
+
+void CPollPage::EnableSequenceButtons(bool idle) {
+  // A running cycle keeps Call pressable: it is the Stop button then.
+  EnableDlgItem(plat::dlg::kIdOk, idle || m_run == Run::kCycle);
+  for (int id : m_layout.sequenceButtons) EnableDlgItem(id, idle && !m_bCycle);
 }
 
 void CPollPage::StartSequence() {
   // A row carries only what this address answered.
   for (QString& s : m_strRow) s.clear();
-  const int first = m_layout.basicStep ? kBasicStep : NextTickedItem(-1);
+  const int first = m_firstStep != kNoStep ? m_firstStep : NextTickedItem(-1);
   if (first == kNoStep) {
     // Nothing ticked: nothing to ask this time. A cycle looks again after its
     // delay, so ticking an item lets it go on.
@@ -219,7 +250,12 @@ void CPollPage::OnCycleDelay() {
     SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));
     return;
   }
-  if (++m_nCurAddr > m_nAddr) m_nCurAddr = m_nStartAddr;
+  m_bCyclePass = true;
+  if (m_layout.addressRange) {
+    if (++m_nCurAddr > m_nAddr) m_nCurAddr = m_nStartAddr;
+  } else {
+    m_nCurAddr = m_nAddr;
+  }
   StartSequence();
 }
 
@@ -253,12 +289,12 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
     // row, and the LED stays red.
     SetLinkState(LED_OK);
     if (!g_commPort.m_strError.isEmpty()) {
-      Report(Text(pagetext::kCallFailedItems, {addr, g_commPort.m_strError}));
+      if (m_layout.failureSummary) Report(Text(pagetext::kCallFailedItems, {addr, g_commPort.m_strError}));
       SetLinkState(LED_ERROR);
     } else {
       const QString summary = Text(pagetext::kCallSuccess, {addr});
       Report(summary);
-      WriteRecordRow(summary);
+      if (m_layout.records) WriteRecordRow(summary);
     }
   }
   ClosePort();
@@ -336,7 +372,8 @@ void CPollPage::WriteRecordRow(const QString& summary) {
 
 bool CPollPage::FillReport() {
   if (!m_report.SheetLoadFile(g_appState.m_szAppDir + QStringLiteral("/99.mod"))) return false;
-  if (!m_report.SheetAddCellSpan(4, 1, 5, 1) || !m_report.SheetSetData(4, 1, QStringLiteral("  ") + m_lblTitle.text()))
+  const int t = m_layout.titleCol;
+  if (!m_report.SheetAddCellSpan(t, 1, 5, 1) || !m_report.SheetSetData(t, 1, QStringLiteral("  ") + m_lblTitle.text()))
     return false;
   if (!FillReportCells()) return false;
   plat::sheet::PrintOptions o = m_report.SheetGetPrintOptions();
@@ -348,10 +385,36 @@ bool CPollPage::FillReport() {
 bool CPollPage::WriteReportCells(const std::vector<ReportCell>& cells) {
   for (const ReportCell& c : cells) {
     if (c.whenTicked != 0 && !IsDlgButtonChecked(c.whenTicked)) continue;
+    if (c.picture != 0) {
+      PutChartPicture(c);
+      continue;
+    }
+    if ((c.cols > 1 || c.rows > 1) && !m_report.SheetAddCellSpan(c.col, c.row, c.cols, c.rows)) return false;
     const QString text = c.control != 0 ? QString::fromUtf8(c.prefix) + GetDlgItemText(c.control) : Text(c.fixed);
     if (!m_report.SheetSetData(c.col, c.row, text)) return false;
   }
   return true;
+}
+
+void CPollPage::PutChartPicture(const ReportCell& c) {
+  auto* chart = DlgItem<CCurveChart>(c.control);
+  if (!chart) return;
+  // Paper takes the chart in black on white; the screen gets its colours back.
+  const COLORREF back = chart->GetBkColor();
+  std::array<int, CCurveChart::kSeries> colors{};
+  for (int s = 0; s < CCurveChart::kSeries; ++s) {
+    (void)chart->GetSeriesColor(s, &colors[static_cast<std::size_t>(s)]);
+    (void)chart->SetSeriesColor(s, 0);
+  }
+  (void)chart->SetBkColor(0xFFFFFF);
+  const QImage picture = chart->Picture();
+  for (int s = 0; s < CCurveChart::kSeries; ++s)
+    (void)chart->SetSeriesColor(s, static_cast<COLORREF>(colors[static_cast<std::size_t>(s)]));
+  (void)chart->SetBkColor(back);
+  // Whatever the sheet cannot take is left out; the report is built all the same.
+  if (picture.isNull() || !m_report.SheetSetCellType(c.col, c.row, plat::sheet::PictureType{picture, c.picture}))
+    return;
+  (void)m_report.SheetAddCellSpan(c.col, c.row, c.cols, c.rows);
 }
 
 void CPollPage::OnSaveData() {

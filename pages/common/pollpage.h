@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,8 @@ class CPollPage : public CMeterPage {
   static constexpr int ID_PRINT = 1209;
 
   // A cell of the report sheet: the text of a control (a value or caption
-  // label, or an item's check box), or a fixed text when control is 0.
+  // label, or an item's check box), or a fixed text when control is 0; or
+  // the picture of the chart `control` when `picture` names a picture style.
   struct ReportCell {
     int col;
     int row;
@@ -39,6 +41,9 @@ class CPollPage : public CMeterPage {
     LangPair fixed{"", ""};
     const char* prefix = "";  // put in front of the control's text
     int whenTicked = 0;       // the cell is written only while this check box is ticked
+    int cols = 1;             // the cell joined over this many columns and rows
+    int rows = 1;
+    int picture = 0;  // plat::sheet::kPictureStretch or kPictureKeepAspect
   };
 
   // What differs between poll pages as data.
@@ -65,6 +70,29 @@ class CPollPage : public CMeterPage {
     // Controls whose texts replace the captions of columns 2, 3, ... instead
     // of the caption labels' (pages that caption their items with check boxes).
     std::vector<int> columnCaptions = {};
+    // Rows go to the DDE window and a cycle's rows into the record file;
+    // a page without records hands nothing over and leaves the record box
+    // to the other pages.
+    bool records = true;
+    // A cycle runs from the start address up to the address and over again;
+    // without a range every pass polls the address of the edit.
+    bool addressRange = true;
+    // After a sequence whose replies were rejected, the pane sums up the
+    // items; without, the last rejection's own text stays.
+    bool failureSummary = true;
+    // Buttons other than Call that start a sequence of their own (a read of
+    // waveforms, a control command). One sequence runs at a time: while it
+    // does, all of them are greyed; they are usable while the cycle box is
+    // clear, since the cycle belongs to Call.
+    std::vector<int> sequenceButtons{};
+    int addrSpin = IDC_ADDR_SPIN;
+    int delaySpin = IDC_DELAY_SPIN;
+    int delayMin = 0;  // the delay the edit accepts, in ms
+    int delayMax = INT_MAX;
+    int delaySpinMax = 3000;
+    int titleCol = 4;      // the report's title cell in row 1
+    int valueSize = 18;    // font size of the value labels
+    int captionSize = 18;  // of the caption labels; 0 keeps the template's font
   };
 
   ~CPollPage() override;
@@ -89,11 +117,20 @@ class CPollPage : public CMeterPage {
   [[nodiscard]] virtual bool FillReport();
 
   bool IsCycling() const { return m_run == Run::kCycle; }
+  // True from any start of a sequence until the page is idle again.
+  bool IsBusy() const { return m_run != Run::kIdle; }
 
  protected:
   static constexpr int kBasicStep = -1;
 
   CPollPage(const Layout& layout, CFrameRules& rules);
+
+  // One sequence from `first` on, as a button of the layout's
+  // sequenceButtons asks for it; nothing while another runs.
+  void CallSequence(int first);
+  // True while a pass of a cycle started by the cycle delay runs (not the
+  // pass the Call button started).
+  bool IsCyclePass() const { return m_bCyclePass; }
 
   bool OnInitDialog() override;
   void DoDataExchange(plat::dlg::DataExchange& dx) override;
@@ -110,6 +147,8 @@ class CPollPage : public CMeterPage {
 
   // The page's own cells of the report; by default those of its layout.
   [[nodiscard]] virtual bool FillReportCells() { return WriteReportCells(m_layout.report); }
+  // False when the sheet refused a text; a chart that gives no picture, or
+  // whose picture the sheet cannot hold, only leaves its cell out.
   [[nodiscard]] bool WriteReportCells(const std::vector<ReportCell>& cells);
   // The text a label shows, stored in its column when there is one (>= 0).
   void Show(int label, int column, const QString& text);
@@ -127,9 +166,13 @@ class CPollPage : public CMeterPage {
  private:
   enum class Run { kIdle, kSingle, kCycle, kStopping };
 
+  void Start(int first, bool mayCycle);
   void Stop();
   void GoIdle();
+  // Call and the other sequence buttons, as the page's state allows them.
+  void EnableSequenceButtons(bool idle);
   void StartSequence();
+  void PutChartPicture(const ReportCell& c);
   void OnCycleDelay();
   void PutCaptions();
   void OpenRecordFile();
@@ -137,4 +180,6 @@ class CPollPage : public CMeterPage {
   void WriteRecordRow(const QString& summary);
 
   Run m_run = Run::kIdle;
+  int m_firstStep = kBasicStep;  // where the sequences of this run begin
+  bool m_bCyclePass = false;
 };
