@@ -598,6 +598,9 @@ bool CCurveChart::RenderToBitmap() {
 }
 
 QImage CCurveChart::Picture() {
+  // A chart with no area has nothing to show; a one-pixel picture would
+  // stand in a report as if it were the chart.
+  if (width() <= 0 || height() <= 0) return {};
   (void)CalcLayout();
   return Render();
 }

@@ -82,7 +82,8 @@ class CCurveChart : public QWidget {
   // Draws the chart, laid out at its current size, into m_bitmap.
   bool RenderToBitmap();
   const QImage& Bitmap() const { return m_bitmap; }
-  // The chart drawn at its current size, as the report sheets take it.
+  // The chart drawn at its current size, as the report sheets take it; a
+  // null image while the chart has no area.
   QImage Picture();
 
   bool SetXStep(int step);

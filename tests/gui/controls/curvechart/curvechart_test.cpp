@@ -187,6 +187,15 @@ TEST(CurveChartDrawing, FlatAndWildValuesDrawWithoutFault) {
   EXPECT_FALSE(chart.Picture().isNull());
 }
 
+TEST(CurveChartDrawing, ChartWithoutAreaGivesNoPicture) {
+  CCurveChart chart;
+  chart.AddPoint(0, 1.0);
+  chart.resize(0, 120);
+  EXPECT_TRUE(chart.Picture().isNull());
+  chart.resize(160, 120);
+  EXPECT_EQ(chart.Picture().size(), QSize(160, 120));
+}
+
 // Drawn without text, the chart is the same picture on every machine.
 TEST(CurveChartDrawing, MatchesTheGoldenPicture) {
   CCurveChart chart;
