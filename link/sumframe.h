@@ -45,6 +45,17 @@ inline constexpr std::uint8_t kUnlock = 0x3E;
 inline constexpr std::uint8_t kEnergyStop = 0x40;  // start 0x41, reset 0x42
 inline constexpr int kAckLen = 4;
 inline constexpr int kAckWaitMs = 1000;
+// Sampled waveforms (0x71): the 6503's block of 128 voltage and 128 current
+// samples, and the 6396F's four start-up waveforms, longer than 1024 bytes.
+inline constexpr SumCommand kSampleBlock{0x71, 517, 6000};
+inline constexpr SumCommand kStartupWaves{0x71, 1029, 3000};
+// The 6396F's mode commands, each answered by the acknowledgement.
+inline constexpr std::uint8_t kCathode = 0x35;
+inline constexpr std::uint8_t kTube = 0x36;
+inline constexpr std::uint8_t kFilament = 0x37;
+inline constexpr std::uint8_t kSteady = 0x40;
+inline constexpr std::uint8_t kStartUp = 0x41;
+inline constexpr std::uint8_t kReset = 0x42;
 }  // namespace sumcmd
 
 // Low 8 bits of the sum of the bytes.

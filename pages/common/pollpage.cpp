@@ -390,7 +390,8 @@ bool CPollPage::WriteReportCells(const std::vector<ReportCell>& cells) {
       continue;
     }
     if ((c.cols > 1 || c.rows > 1) && !m_report.SheetAddCellSpan(c.col, c.row, c.cols, c.rows)) return false;
-    const QString text = c.control != 0 ? QString::fromUtf8(c.prefix) + GetDlgItemText(c.control) : Text(c.fixed);
+    const QString fixed = c.fixed.chinese ? Text(c.fixed) : QString();
+    const QString text = c.control != 0 ? QString::fromUtf8(c.prefix) + fixed + GetDlgItemText(c.control) : fixed;
     if (!m_report.SheetSetData(c.col, c.row, text)) return false;
   }
   return true;

@@ -32,8 +32,9 @@ class CPollPage : public CMeterPage {
   static constexpr int ID_PRINT = 1209;
 
   // A cell of the report sheet: the text of a control (a value or caption
-  // label, or an item's check box), or a fixed text when control is 0; or
-  // the picture of the chart `control` when `picture` names a picture style.
+  // label, or an item's check box) after the fixed text, or the fixed text
+  // alone when control is 0; or the picture of the chart `control` when
+  // `picture` names a picture style.
   struct ReportCell {
     int col;
     int row;

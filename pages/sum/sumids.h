@@ -28,6 +28,15 @@ inline constexpr int IDC_PT_VALUE = 1003;
 inline constexpr int IDC_CT_VALUE = 1004;
 inline constexpr int IDC_ENERGY_VALUE = 1005;
 
+// The harmonic and waveform pages.
+inline constexpr int IDC_CALL_WAVES = 2;  // reads the waveforms (harmonics, start-up)
+inline constexpr int IDC_PRINT_REPORT = 3;
+inline constexpr int IDC_ENERGY_CHECK = 1026;  // the 6503's energy item (the PT item elsewhere)
+inline constexpr int IDC_VOLTAGE_CHART = 1043;
+inline constexpr int IDC_CURRENT_CHART = 1044;
+inline constexpr int IDC_VOLTAGE_TOTAL = 1128;
+inline constexpr int IDC_CURRENT_TOTAL = 1129;
+
 }  // namespace sumid
 
 // The three-phase poll pages (templates 189, 6502, 199 and 200), where the

@@ -5,6 +5,7 @@
 #include "pages/sum/tk6505.h"
 #include "pages/sum/tk63s.h"
 #include "pages/sum/tk65s.h"
+#include "pages/sum/tk6503.h"
 
 void RegisterSumPages() {
   tk63::Class();
@@ -12,4 +13,5 @@ void RegisterSumPages() {
   tk6502::Class();
   tk6505::Class();
   tk65S::Class();
+  tk6503::Class();
 }

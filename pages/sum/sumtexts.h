@@ -32,4 +32,35 @@ inline constexpr LangPair kReportPt{"PT：", "PT："};
 inline constexpr LangPair kReportCt{"CT：", "CT："};
 inline constexpr LangPair kReportSetTime{"设置累积时间：", "Set time:"};
 
+// The harmonic and waveform pages. Item names as the status texts name them.
+inline constexpr LangPair kBasicItemSpaced{"基本参数", "Parameter "};
+inline constexpr LangPair kEnergyItem{"电能", "Energy"};
+inline constexpr LangPair kHarmonicItem{"谐波", "THD"};
+inline constexpr LangPair kControlItem{"电能", "E "};
+inline constexpr LangPair kStartupItem{"启动波形", "startup wave "};
+inline constexpr LangPair kWaveItem{"召测谐波数据", "Call harmonic data "};
+// The 6503 names no item in English. %1 the address, %2 the item.
+inline constexpr LangPair kCallRejectedNoItem{"信息: 召测%1号表--%2CRC校验错！", "Info:call %1--CRC error!"};
+// Accumulated time as hours:minutes:seconds.
+inline constexpr LangPair kClockTime{"%1:%2:%3s", "%1:%2:%3s"};
+// The 6393's totals, followed by the value and its unit.
+inline constexpr LangPair kVoltageTotal{"电压谐波数据  总谐波：", "UTHD uthdall:"};
+inline constexpr LangPair kCurrentTotal{"电流谐波数据  总谐波：", "ATHD athdall:"};
+inline constexpr LangPair kBallastTitle{"6396F电子镇流器测试仪", "6396F ballast tester"};
+inline constexpr LangPair kVoltageMeterTitle{"RA6116电压谐波", "RA6116 Voltage"};
+inline constexpr LangPair kCurrentMeterTitle{"DO6117电流谐波", "DO6117 current"};
+// Chart titles and the report's headings.
+inline constexpr LangPair kVoltageChart{"电压谐波曲线", "Voltage harmonic chart"};
+inline constexpr LangPair kCurrentChart{"电流谐波曲线", "Current harmonic chart"};
+inline constexpr LangPair kVoltageChartFirst{"电压谐波曲线", "RA6116 Voltage"};
+inline constexpr LangPair kCurrentChartFirst{"电流谐波曲线", "DO6117 current"};
+inline constexpr LangPair kReportEnergy{"电能累积：", "Wh:"};
+inline constexpr LangPair kReportEnergyTime{"累积时间：", "Time_e"};
+inline constexpr LangPair kStartupVoltage{"启动电压波形", "Startup U_wave"};
+inline constexpr LangPair kStartupCathode{"启动阴极电流波形", "Startup cathode I_wave"};
+inline constexpr LangPair kStartupTube{"启动灯管电流波形", "Startup tube I_wave"};
+inline constexpr LangPair kStartupFilament{"启动灯丝电流波形", "Startup filament I_wave"};
+inline constexpr LangPair kReportTotal{"总谐波(单位%)：", "Thdall(unit%):"};
+inline constexpr LangPair kReportBars{"谐波数据棒形图：", "Harmonic chart:"};
+
 }  // namespace sumtext
