@@ -1,10 +1,13 @@
 #include "pages/sum/sumpages.h"
 
+#include "pages/sum/tk1617.h"
 #include "pages/sum/tk63.h"
 #include "pages/sum/tk6502.h"
 #include "pages/sum/tk6505.h"
 #include "pages/sum/tk63s.h"
 #include "pages/sum/tk65s.h"
+#include "pages/sum/tk6393.h"
+#include "pages/sum/tk6396.h"
 #include "pages/sum/tk6503.h"
 
 void RegisterSumPages() {
@@ -14,4 +17,7 @@ void RegisterSumPages() {
   tk6505::Class();
   tk65S::Class();
   tk6503::Class();
+  tk6393::Class();
+  tk6396::Class();
+  tk1617::Class();
 }
