@@ -4,10 +4,12 @@
 #include "pages/sum/tk63.h"
 #include "controls/cooltabctrl.h"
 #include "pages/sum/sumpages.h"
+#include "pages/sum/tk1617.h"
 #include "pages/sum/tk63s.h"
 #include "pages/sum/tk6502.h"
 #include "pages/sum/tk6505.h"
 #include "pages/sum/tk65s.h"
+#include "pages/sum/tk6503.h"
 #include "tests/support/pages/pagehost.h"
 
 #include <gtest/gtest.h>
@@ -141,13 +143,14 @@ TEST_F(PageControls, TabControlMakesThePagesFromTheirClassAndTemplate) {
   const struct {
     const char* cls;
     int templ;
-  } pages[] = {{"tk63", 125}, {"tk63s", 155},  {"tk63", 154},  {"tk63", 157},    {"tk63", 159},   {"tk63", 161},
-               {"tk63", 163}, {"tk6502", 189}, {"tk65S", 190}, {"tk6502", 6502}, {"tk6505", 199}, {"tk6505", 200}};
+  } pages[] = {{"tk63", 125},   {"tk63s", 155},  {"tk63", 154},   {"tk63", 157},    {"tk63", 159},   {"tk63", 161},
+               {"tk63", 163},   {"tk6502", 189}, {"tk65S", 190},  {"tk6502", 6502}, {"tk6505", 199}, {"tk6505", 200},
+               {"tk6503", 193}, {"tk6393", 207}, {"tk6396", 208}, {"tk1617", 206}};
   for (const auto& p : pages)
     EXPECT_TRUE(
         tabs.AddPage(plat::dlg::FindRuntimeClass(QString::fromLatin1(p.cls)), p.templ, QStringLiteral("召测"), 0))
         << p.cls << " " << p.templ;
-  ASSERT_EQ(tabs.GetPageCount(), 12);
+  ASSERT_EQ(tabs.GetPageCount(), 16);
   EXPECT_NE(dynamic_cast<tk63*>(tabs.GetPage(0)->m_pWnd.data()), nullptr);
   EXPECT_NE(dynamic_cast<tk63s*>(tabs.GetPage(1)->m_pWnd.data()), nullptr);
   EXPECT_NE(dynamic_cast<tk6502*>(tabs.GetPage(7)->m_pWnd.data()), nullptr);
@@ -158,11 +161,33 @@ TEST_F(PageControls, TabControlMakesThePagesFromTheirClassAndTemplate) {
 
 TEST_F(PageControls, PagesRegisterByTheirClassNames) {
   RegisterSumPages();
-  for (const char* name : {"tk63", "tk63s", "tk6502", "tk6505", "tk65S"}) {
+  for (const char* name : {"tk63", "tk63s", "tk6502", "tk6505", "tk65S", "tk6503", "tk6393", "tk6396", "tk1617"}) {
     const plat::dlg::RuntimeClass* cls = plat::dlg::FindRuntimeClass(QString::fromLatin1(name));
     ASSERT_NE(cls, nullptr) << name;
     EXPECT_NE(cls->CreateObject(), nullptr);
   }
+}
+
+// Button 2 of some pages reads or prints; Escape, which a dialog turns into
+// button 2, must do neither on a page.
+TEST_F(PageControls, EscapeStartsNothingOnAPage) {
+  testsupport::BoxRecorder boxes;
+  language = std::make_unique<pagetest::Language>(false);
+  host = std::make_unique<Host>();
+  pagetest::Line line;
+  ASSERT_TRUE(line.started);
+  line.proto.SetProfile(1, instsim::Profile::Full());
+  auto harmonics = pagetest::MakePage<tk6503>(*host, 193);
+  QTest::keyClick(harmonics.get(), Qt::Key_Escape);
+  pagetest::Pump(100);
+  EXPECT_FALSE(harmonics->IsBusy());
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+  harmonics.reset();
+  auto printing = pagetest::MakePage<tk1617>(*host, 206);
+  QTest::keyClick(printing.get(), Qt::Key_Escape);
+  pagetest::Pump(100);
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_TRUE(QApplication::topLevelWidgets().size() <= 2) << "no print dialog";
 }
 
 }  // namespace
