@@ -6,6 +6,7 @@
 
 #include "pages/sum/tk1617.h"
 
+#include <limits>
 #include <ostream>
 
 namespace {
@@ -75,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(Meters, Tk1617Modes,
                                            ModeCase{"CurrentInPercent", 2, 0, "55 01 17 6D", "03: 12.3", " 13.6(%)"},
                                            ModeCase{"CurrentAbsolute", 2, 1, "55 01 17 6D", "03:12.35", "13.58(A)"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever float the meter sends gives a text and a bar or a gap, never a fault.
+TEST_F(Tk1617, WildHarmonicValuesStillShow) {
+  instsim::Readings r;
+  r.harmonicMode = 1;
+  r.currentHarmonics[1] = std::numeric_limits<float>::quiet_NaN();
+  r.currentHarmonics[2] = std::numeric_limits<float>::infinity();
+  r.currentHarmonics[3] = -1e30f;
+  r.currentThd = std::numeric_limits<float>::quiet_NaN();
+  Meter(r);
+  Open(2);
+  Run(kCall);
+  EXPECT_TRUE(Label(tk1617::HarmonicId(2)).contains(QStringLiteral("nan")));
+  EXPECT_TRUE(Label(tk1617::HarmonicId(3)).contains(QStringLiteral("inf")));
+  EXPECT_TRUE(Label(tk1617::HarmonicId(4)).startsWith(QStringLiteral("04:-1000000")));
+  EXPECT_TRUE(Label(tk1617::IDC_TOTAL).endsWith(QStringLiteral("nan(A)")));
+  EXPECT_FALSE(page->m_chartBars.Picture().isNull());
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
+}
 
 TEST_F(Tk1617, SampleWordsAreSigned) {
   Meter();
