@@ -15,7 +15,8 @@ inline constexpr LangPair kInvalidRatio{"变比数值无效！", "Invalid ratio!
 inline constexpr LangPair kInvalidTime{"设定时间必须是不小于0的整数！",
                                        "The time must be a whole number of 0 or more!"};
 
-// The three-phase pages name their basic request with a trailing blank in English.
+// The three-phase pages and the 6396F name their basic request with a trailing
+// blank in English.
 inline constexpr LangPair kThreePhaseItem{"基本参数", "Parameter "};
 // A time in minutes as hours:minutes:seconds, %1 to %3 as above.
 inline constexpr LangPair kClockTime{"%1:%2:%3s", "%1:%2:%3s"};
@@ -33,7 +34,6 @@ inline constexpr LangPair kReportCt{"CT：", "CT："};
 inline constexpr LangPair kReportSetTime{"设置累积时间：", "Set time:"};
 
 // The harmonic and waveform pages. Item names as the status texts name them.
-inline constexpr LangPair kBasicItemSpaced{"基本参数", "Parameter "};
 inline constexpr LangPair kEnergyItem{"电能", "Energy"};
 inline constexpr LangPair kHarmonicItem{"谐波", "THD"};
 inline constexpr LangPair kControlItem{"电能", "E "};
@@ -41,8 +41,6 @@ inline constexpr LangPair kStartupItem{"启动波形", "startup wave "};
 inline constexpr LangPair kWaveItem{"召测谐波数据", "Call harmonic data "};
 // The 6503 names no item in English. %1 the address, %2 the item.
 inline constexpr LangPair kCallRejectedNoItem{"信息: 召测%1号表--%2CRC校验错！", "Info:call %1--CRC error!"};
-// Accumulated time as hours:minutes:seconds.
-inline constexpr LangPair kClockTime{"%1:%2:%3s", "%1:%2:%3s"};
 // The 6393's totals, followed by the value and its unit.
 inline constexpr LangPair kVoltageTotal{"电压谐波数据  总谐波：", "UTHD uthdall:"};
 inline constexpr LangPair kCurrentTotal{"电流谐波数据  总谐波：", "ATHD athdall:"};
@@ -54,8 +52,8 @@ inline constexpr LangPair kVoltageChart{"电压谐波曲线", "Voltage harmonic 
 inline constexpr LangPair kCurrentChart{"电流谐波曲线", "Current harmonic chart"};
 inline constexpr LangPair kVoltageChartFirst{"电压谐波曲线", "RA6116 Voltage"};
 inline constexpr LangPair kCurrentChartFirst{"电流谐波曲线", "DO6117 current"};
-inline constexpr LangPair kReportEnergy{"电能累积：", "Wh:"};
-inline constexpr LangPair kReportEnergyTime{"累积时间：", "Time_e"};
+// The 6503 writes this caption without its colon in English.
+inline constexpr LangPair kReportEnergyTime6503{"累积时间：", "Time_e"};
 inline constexpr LangPair kStartupVoltage{"启动电压波形", "Startup U_wave"};
 inline constexpr LangPair kStartupCathode{"启动阴极电流波形", "Startup cathode I_wave"};
 inline constexpr LangPair kStartupTube{"启动灯管电流波形", "Startup tube I_wave"};

@@ -146,7 +146,7 @@ CMeterPage::StepInfo tk6396::Step(int step) const {
   const SumCommand c = Command(step);
   const LangPair& name = step == kWaves     ? sumtext::kStartupItem
                          : step >= kControl ? sumtext::kControlItem
-                                            : sumtext::kBasicItemSpaced;
+                                            : sumtext::kThreePhaseItem;
   return {Text(name), c.replyLen, c.waitMs};
 }
 

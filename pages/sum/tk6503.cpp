@@ -39,7 +39,7 @@ std::vector<CPollPage::ReportCell> ReportCells() {
   cells.push_back({2, 6, tk6503::kValueIds[16]});
   cells.push_back({3, 6, 0, sumtext::kReportEnergy});
   cells.push_back({4, 6, tk6503::kValueIds[kEnergyLabel]});
-  cells.push_back({5, 6, 0, sumtext::kReportEnergyTime});
+  cells.push_back({5, 6, 0, sumtext::kReportEnergyTime6503});
   cells.push_back({6, 6, tk6503::kValueIds[kTimeLabel]});
   for (const bool current : {false, true}) {
     const int top = current ? 30 : 10;
@@ -68,6 +68,8 @@ const CPollPage::Layout& PageLayout() {
       .report = ReportCells(),
       .titleSize = 20,
       .saveFilter = "TB7(*.tb7)|*.tb7||",
+      // The energy is asked for only when the operator ticks it.
+      .tickNamedItems = false,
       .records = false,
       .addressRange = false,
       .sequenceButtons = {IDC_CALL_WAVES},
@@ -127,8 +129,6 @@ bool tk6503::OnInitDialog() {
   m_chartVolt.SubclassDlgItem(IDC_VOLTAGE_CHART, this);
   m_chartCurr.SubclassDlgItem(IDC_CURRENT_CHART, this);
   CPollPage::OnInitDialog();
-  // The energy is asked for only when the operator ticks it.
-  CheckDlgButton(IDC_ENERGY_CHECK, 0);
   for (auto& label : m_lblHarmonics) label->SetTextColor(0xFF0000);
   m_editAddr.SetTextFont(-15, 700, 0, QStringLiteral("MS Sans Serif"));
   for (CCurveChart* chart : {&m_chartVolt, &m_chartCurr}) {
