@@ -216,7 +216,10 @@ TEST_F(Tk6502Fixture, CycleRecordsNineteenColumnsForEveryMeterThatAnswered) {
   constexpr int kDelayMs = 500;
   SetCycle(1, 3, kDelayMs);
   Call();
-  ASSERT_TRUE(WaitFor([this] { return PolledAddresses().size() >= 4; }, 30000));
+  // The fifth request proves the second pass over meter 1 ended while the
+  // cycle still ran, so its row is in the file (the row of the address in
+  // flight at Stop goes to the DDE window only).
+  ASSERT_TRUE(WaitFor([this] { return PolledAddresses().size() >= 5; }, 40000));
   ASSERT_TRUE(pagetest::Click(*page, plat::dlg::kIdOk));
   ASSERT_TRUE(WaitFor([this] { return Idle(); }));
   EXPECT_TRUE(PaneEverSaid(QStringLiteral("信息: 召测2号表--基本参数通讯超时！")));
