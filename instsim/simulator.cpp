@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 namespace instsim {
@@ -33,8 +34,9 @@ timespec ToTimespec(std::chrono::nanoseconds span) {
 }
 
 // In the order of FaultKind.
-const char* const kFaultNotes[] = {"fault: silence",        "fault: short reply", "fault: bad check",
-                                   "fault: bad first byte", "fault: extra byte",  "fault: late reply"};
+const char* const kFaultNotes[] = {
+    "fault: silence",    "fault: short reply", "fault: bad check",          "fault: bad first byte",
+    "fault: extra byte", "fault: late reply",  "fault: reply in two pieces"};
 
 }  // namespace
 
@@ -69,6 +71,7 @@ bool Simulator::Start() {
     return false;
   }
   pending_.clear();
+  arrivals_.clear();
   running_ = true;
   thread_ = std::thread(&Simulator::Run, this);
   return true;
@@ -151,6 +154,7 @@ void Simulator::Run() {
       if (!pending_.empty() && Clock::now() - last_byte_ >= kFrameGap) {
         AddLog(Direction::In, std::move(pending_), "incomplete frame, dropped", false);
         pending_.clear();
+        arrivals_.clear();
       }
       continue;
     }
@@ -158,8 +162,9 @@ void Simulator::Run() {
       std::uint8_t buffer[4096];
       ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n > 0) {
-        pending_.insert(pending_.end(), buffer, buffer + n);
         last_byte_ = Clock::now();
+        pending_.insert(pending_.end(), buffer, buffer + n);
+        arrivals_.insert(arrivals_.end(), static_cast<std::size_t>(n), last_byte_);
         Consume();
       }
     } else if (!SleepFor(std::chrono::milliseconds(10))) {
@@ -174,7 +179,10 @@ void Simulator::Consume() {
     if (verdict.kind == Verdict::Kind::NeedMore) return;
     auto n = static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(verdict.length, 1, pending_.size()));
     Bytes frame(pending_.begin(), pending_.begin() + n);
+    const Clock::time_point frameStart = arrivals_.front();
+    const std::size_t frameLength = frame.size();
     pending_.erase(pending_.begin(), pending_.begin() + n);
+    arrivals_.erase(arrivals_.begin(), arrivals_.begin() + n);
     switch (verdict.kind) {
       case Verdict::Kind::Skip:
         AddLog(Direction::In, std::move(frame), verdict.note.empty() ? "skipped" : verdict.note, false);
@@ -184,7 +192,7 @@ void Simulator::Consume() {
         break;
       case Verdict::Kind::Answer:
         AddLog(Direction::In, std::move(frame), verdict.note, true);
-        Respond(verdict);
+        Respond(verdict, frameStart, frameLength);
         break;
       case Verdict::Kind::NeedMore:
         break;
@@ -192,10 +200,13 @@ void Simulator::Consume() {
   }
 }
 
-void Simulator::Respond(const Verdict& verdict) {
+void Simulator::Respond(const Verdict& verdict, Clock::time_point requestStart, std::size_t requestLength) {
   if (!verdict.reply) return;
   Bytes reply = *verdict.reply;
   int delayMs = verdict.delayMs;
+  // Where the reply pauses, and for how long: nowhere unless a fault says so.
+  std::size_t pauseAt = SIZE_MAX;
+  int pauseMs = 0;
   std::string note;
   {
     std::lock_guard lock(mutex_);
@@ -221,21 +232,40 @@ void Simulator::Respond(const Verdict& verdict) {
           }
           break;
         case FaultKind::ExtraByte:
+          pauseAt = reply.size();
+          pauseMs = fault.delayMs;
           reply.push_back(static_cast<std::uint8_t>(fault.k));
           break;
         case FaultKind::Late:
           delayMs += fault.delayMs;
           break;
+        case FaultKind::Split:
+          pauseAt = static_cast<std::size_t>(std::max(fault.k, 0));
+          pauseMs = fault.delayMs;
+          break;
       }
     }
   }
-  if (delayMs > 0 && !SleepFor(std::chrono::milliseconds(delayMs))) return;
-  if (!reply.empty() && !WriteAll(reply)) return;
+  const int baud = baud_;
+  // Ten bits per byte: start, eight data bits, stop.
+  const auto charTime = std::chrono::nanoseconds(baud > 0 ? 10'000'000'000LL / baud : 0);
+  // A meter has the request only once its last byte has crossed the wire,
+  // and cannot start before it is done with whatever it sent last.
+  auto start = std::max(requestStart + charTime * static_cast<Clock::rep>(requestLength), Clock::now()) +
+               std::chrono::milliseconds(delayMs);
+  if (pauseMs <= 0 || pauseAt == 0 || pauseAt >= reply.size()) pauseAt = reply.size();
+  const std::span<const std::uint8_t> whole(reply);
+  if (!WriteAll(whole.first(pauseAt), start, charTime)) return;
+  if (pauseAt < reply.size()) {
+    start += charTime * static_cast<Clock::rep>(pauseAt) + std::chrono::milliseconds(pauseMs);
+    if (!WriteAll(whole.subspan(pauseAt), start, charTime)) return;
+  }
   AddLog(Direction::Out, std::move(reply), std::move(note), false);
 }
 
-bool Simulator::SleepFor(std::chrono::nanoseconds span) {
-  auto until = Clock::now() + span;
+bool Simulator::SleepFor(std::chrono::nanoseconds span) { return SleepUntil(Clock::now() + span); }
+
+bool Simulator::SleepUntil(Clock::time_point until) {
   while (running_) {
     auto left = until - Clock::now();
     if (left <= std::chrono::nanoseconds::zero()) return true;
@@ -246,16 +276,16 @@ bool Simulator::SleepFor(std::chrono::nanoseconds span) {
   return false;
 }
 
-bool Simulator::WriteAll(const Bytes& bytes) {
-  const int baud = baud_;
-  // Ten bits per byte: start, eight data bits, stop.
-  const auto charTime = std::chrono::nanoseconds(baud > 0 ? 10'000'000'000LL / baud : 0);
-  const auto start = Clock::now();
+bool Simulator::WriteAll(std::span<const std::uint8_t> bytes, Clock::time_point start,
+                         std::chrono::nanoseconds charTime) {
+  const bool paced = charTime > std::chrono::nanoseconds::zero();
+  if (!paced && !SleepUntil(start)) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     std::size_t chunk = bytes.size() - done;
-    if (baud > 0) {
-      if (!SleepFor(start + charTime * static_cast<long long>(done + 1) - Clock::now())) return false;
+    if (paced) {
+      // A byte is in the host's queue once its stop bit is through.
+      if (!SleepUntil(start + charTime * static_cast<Clock::rep>(done + 1))) return false;
       chunk = 1;
     }
     ssize_t n = ::write(master_, bytes.data() + done, chunk);

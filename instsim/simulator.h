@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,8 +33,9 @@ enum class FaultKind {
   Short,      // only the first k bytes of the reply
   BadCheck,   // the last byte of the reply altered, so its sum (or CRC) fails
   BadHeader,  // the first byte altered, the check recomputed to match
-  ExtraByte,  // one byte of value k appended to the reply
+  ExtraByte,  // one byte of value k after the reply, delayMs after its last byte
   Late,       // the reply starts delayMs later than usual
+  Split,      // the first k bytes of the reply, the rest delayMs later
 };
 
 struct Fault {
@@ -57,7 +59,9 @@ class Simulator {
   void Stop();
   const std::string& DevicePath() const { return path_; }
 
-  // Writes replies at 10 bits per byte at this rate; 0 writes them at once.
+  // Models the line at this rate, 10 bits a byte both ways: a reply starts
+  // only once the request would have crossed the wire, and its bytes follow
+  // one another at the rate. 0 answers at once and writes replies whole.
   void SetPacingBaud(int baud);
 
   void SetFault(int unit, int function, Fault fault);
@@ -80,9 +84,11 @@ class Simulator {
  private:
   void Run();
   void Consume();
-  void Respond(const Verdict& verdict);
+  void Respond(const Verdict& verdict, Clock::time_point requestStart, std::size_t requestLength);
   bool SleepFor(std::chrono::nanoseconds span);  // false when stopping
-  bool WriteAll(const Bytes& bytes);
+  bool SleepUntil(Clock::time_point until);      // false when stopping
+  // Writes the bytes, paced from start when charTime is not zero.
+  bool WriteAll(std::span<const std::uint8_t> bytes, Clock::time_point start, std::chrono::nanoseconds charTime);
   void AddLog(Direction direction, Bytes bytes, std::string note, bool request);
 
   Protocol& protocol_;
@@ -94,7 +100,10 @@ class Simulator {
   std::atomic<bool> running_{false};
   std::atomic<int> baud_{0};
 
-  Bytes pending_;  // simulator thread only
+  // Simulator thread only: the bytes received and not yet consumed, and when
+  // each of them came.
+  Bytes pending_;
+  std::vector<Clock::time_point> arrivals_;
   Clock::time_point last_byte_;
 
   mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "link/ids.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -35,22 +36,41 @@ bool CCommPort::Close() {
 
 int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   if (!m_bOpened || !m_hComm) return 0;
+  // Whatever is queued before the request goes out cannot be its reply: a
+  // stray byte behind the last complete reply would otherwise become the
+  // first byte of this one and spoil it.
+  if (len > 0) m_hComm->DiscardInput();
   for (unsigned i = 0; i < len; ++i) WriteByte(data[i]);
 
   // The wait deliberately blocks the GUI thread without handling events: the
   // page's own timer starts only after this returns, and the notice is
   // queued, so the page sees it after its send routine has finished.
   using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  using Span = std::chrono::nanoseconds;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<unsigned>(m_nWaitMs));
   const auto expect = static_cast<unsigned>(m_nExpectLen);
-  const auto waitMs = static_cast<unsigned>(m_nWaitMs);
-  unsigned queued;
+  // No rate we offer is that fast; the floor only keeps the pauses from being nothing.
+  const Span byteTime = std::max(m_hComm->ByteTime(), Span(std::chrono::microseconds(50)));
+  unsigned queued = 0;
+  unsigned seen = 0;
+  Span pause = byteTime;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Span step = std::clamp(Span(deadline - Clock::now()), Span::zero(), Span(kWaitStep));
+    if (queued == 0) {
+      // The first byte wakes the wait at once.
+      m_hComm->WaitForInput(step);
+    } else {
+      // With bytes queued the line reads as ready all along, so it cannot
+      // wake us: while bytes keep coming, look again when the rest should
+      // be in; while the line is quiet, look again after twice the last
+      // pause, never more than a step.
+      const unsigned missing = std::min(expect - queued, 1u << 16);
+      pause = std::clamp(queued > seen ? byteTime * missing : pause * 2, byteTime, Span(kWaitStep));
+      std::this_thread::sleep_for(std::min(step, pause));
+    }
+    seen = queued;
     queued = BytesWaiting();
-    if (queued >= expect) break;
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (static_cast<unsigned long long>(elapsed) > waitMs) break;
+    if (queued >= expect || Clock::now() > deadline) break;
   }
   if (queued >= expect) plat::win::PostTimer(m_hNotifyWnd, IDT_REPLY_READY);
   return static_cast<int>(len);

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -19,9 +20,14 @@ class CCommPort {
   bool Open(int port, std::uint32_t baud, std::uint8_t parity);
   // Always true; closing a closed port does nothing.
   bool Close();
-  // Writes the frame, then waits in 5 ms steps until m_nExpectLen bytes are
-  // queued (notice to m_hNotifyWnd) or m_nWaitMs passed (no notice). Returns
-  // len, or 0 when the port is closed.
+  // The longest the reply wait goes without looking at the queue.
+  static constexpr std::chrono::milliseconds kWaitStep{5};
+
+  // Drops what is queued, writes the frame, then waits until m_nExpectLen
+  // bytes are queued (notice to m_hNotifyWnd) or m_nWaitMs passed (no
+  // notice), looking at the queue at least every kWaitStep and within a
+  // fraction of a millisecond of a reply's last byte. Returns len, or 0 when
+  // the port is closed.
   int SendAndWait(const std::uint8_t* data, unsigned len);
   // A byte that cannot be written is not reported: the page sees a time-out.
   bool WriteByte(std::uint8_t b);

@@ -1,7 +1,15 @@
 // How many request/reply exchanges the serial-port object completes per
-// second against a meter that answers at once. The wait polls the queue in
-// 5 ms steps, so one exchange takes at least one step: 200 per second is the
-// bound, and the goal is at least 90% of it.
+// second, and what each costs the GUI thread in processor time.
+//
+// Paced at a real rate the meter answers as a line would carry it: the
+// request's bytes first, then the reply's, 10 bits each. The bound is the
+// wire, (request + reply) x 10 / baud seconds an exchange
+// (wire_bound_per_s, ratio_of_wire). Goals for the 24-byte reply: at least
+// 90% of it at 9600 baud, at least 80% at 115200.
+//
+// Unpaced the meter answers at once: the goal is at least 2000 exchanges a
+// second. bound_per_s and ratio_of_bound compare with the wait of earlier
+// builds, which looked at the queue only every 5 ms (200 a second at best).
 
 #include "link/appstate.h"
 #include "link/commport.h"
@@ -22,8 +30,9 @@
 
 namespace {
 
-constexpr double kBoundPerSecond = 200.0;  // one 5 ms step per exchange
+constexpr double kStepBoundPerSecond = 200.0;  // one 5 ms step per exchange
 constexpr int kMeter = 1;
+constexpr int kRequestLen = 4;
 
 struct Page : plat::win::MsgWindow {
   long notices = 0;
@@ -43,6 +52,7 @@ double ThreadCpuSeconds() {
 void BM_RequestReply(benchmark::State& state) {
   const auto command = static_cast<int>(state.range(0));
   const auto replyLen = static_cast<int>(state.range(1));
+  const auto baud = static_cast<int>(state.range(2));
 
   instsim::SumProtocol proto;
   proto.SetProfile(kMeter, instsim::Profile::Full());
@@ -51,10 +61,11 @@ void BM_RequestReply(benchmark::State& state) {
     state.SkipWithError("simulator did not start");
     return;
   }
+  sim.SetPacingBaud(baud);
   setenv("COM8", sim.DevicePath().c_str(), 1);
   Page page;
   g_commPort.Close();
-  if (!g_commPort.Open(8, 115200, 0)) {
+  if (!g_commPort.Open(8, baud > 0 ? static_cast<std::uint32_t>(baud) : 115200, 0)) {
     state.SkipWithError("port did not open");
     return;
   }
@@ -79,8 +90,13 @@ void BM_RequestReply(benchmark::State& state) {
   const auto exchanges = static_cast<double>(state.iterations());
   const double perSecond = seconds > 0 ? exchanges / seconds : 0;
   state.counters["exchanges_per_s"] = perSecond;
-  state.counters["bound_per_s"] = kBoundPerSecond;
-  state.counters["ratio_of_bound"] = perSecond / kBoundPerSecond;
+  state.counters["bound_per_s"] = kStepBoundPerSecond;
+  state.counters["ratio_of_bound"] = perSecond / kStepBoundPerSecond;
+  if (baud > 0) {
+    const double wirePerSecond = baud / (10.0 * (kRequestLen + replyLen));
+    state.counters["wire_bound_per_s"] = wirePerSecond;
+    state.counters["ratio_of_wire"] = perSecond / wirePerSecond;
+  }
   state.counters["cpu_us_per_exchange"] = exchanges > 0 ? cpu / exchanges * 1e6 : 0;
   state.counters["missed_notices"] = exchanges - static_cast<double>(page.notices);
   state.counters["rejected"] = static_cast<double>(rejected);
@@ -90,14 +106,17 @@ void BM_RequestReply(benchmark::State& state) {
   unsetenv("COM8");
 }
 
-// The basic values of a single-phase meter (24 bytes), a setting's
+// Unpaced: the basic values of a single-phase meter (24 bytes), a setting's
 // acknowledgement (4), the three-phase values (72) and a sample block (517).
+// Paced: the basic values at 9600 and 115200 baud.
 BENCHMARK(BM_RequestReply)
-    ->ArgNames({"cmd", "reply"})
-    ->Args({0x10, 24})
-    ->Args({0x41, 4})
-    ->Args({0x34, 72})
-    ->Args({0x16, 517})
+    ->ArgNames({"cmd", "reply", "baud"})
+    ->Args({0x10, 24, 0})
+    ->Args({0x41, 4, 0})
+    ->Args({0x34, 72, 0})
+    ->Args({0x16, 517, 0})
+    ->Args({0x10, 24, 9600})
+    ->Args({0x10, 24, 115200})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,17 @@
 // How many exchanges a poll page completes per second while it cycles over
 // ten meters with no delay, the whole page path counted: open, frame, wait,
-// notice, decode, labels, record row, DDE hand-off, close. The send routine
-// polls the queue in 5 ms steps, so 200 per second is the bound; the goal is
-// at least 85% of it. The 63xx page asks one thing per meter; the 6505 page
-// with every item ticked asks seven, opening the port afresh before each item;
-// the panel meters' page with five items ticked asks five, the same way.
+// notice, decode, labels, record row, DDE hand-off, close.
+//
+// Paced at a real rate the meters answer as a line would carry it; the bound
+// is the wire, (4 + 24) x 10 / baud seconds an exchange of the 63xx page
+// (wire_bound_per_s, ratio_of_wire). Goal: at least 85% of it at 9600 baud
+// with recording on. Unpaced the meters answer at once. bound_per_s and
+// ratio_of_bound compare with the wait of earlier builds, which looked at the
+// queue only every 5 ms (200 a second at best).
+//
+// The 63xx page asks one thing per meter; the 6505 page with every item ticked
+// asks seven, opening the port afresh before each item; the panel meters' page
+// with five items ticked asks five, the same way.
 
 #include "controls/editex.h"
 #include "controls/statusbarex.h"
@@ -28,6 +35,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -35,8 +44,14 @@
 
 namespace {
 
-constexpr double kBoundPerSecond = 200.0;  // one 5 ms step per exchange
+constexpr double kStepBoundPerSecond = 200.0;  // one 5 ms step per exchange
 constexpr int kMeters = 10;
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // The main window as the pages see it: commands by id and the status bar.
 class Frame : public QMainWindow, public plat::win::MsgWindow {
@@ -81,21 +96,24 @@ struct CycleSetup {
   std::vector<int> ticked;  // item check boxes, ticked before Call
   std::vector<int> unticked = {};
   const char* model = "";  // the model key, where the page asks for it
+  int wireBytesPerMeter = 0;  // request and reply bytes a meter, where the wire bound is reported
 };
 
 // The cycle against the meters the protocol serves at addresses 1 to 10.
 template <class Page>
 void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Protocol& proto) {
   const bool record = state.range(0) != 0;
+  const auto baud = static_cast<int>(state.range(1));
   QTemporaryDir dir;
   instsim::Simulator sim(proto);
   if (!dir.isValid() || !sim.Start()) {
     state.SkipWithError("no folder or no simulator");
     return;
   }
+  sim.SetPacingBaud(baud);
   setenv("COM8", sim.DevicePath().c_str(), 1);
   g_commPort.m_nPort = 8;
-  g_commPort.m_strBaud = QStringLiteral("115200");
+  g_commPort.m_strBaud = QString::number(baud > 0 ? baud : 115200);
   g_appState.m_szAppDir = dir.path();
   g_appState.m_strModelTitle = QString::fromLatin1(setup.title);
   g_appState.m_strModel = QString::fromLatin1(setup.model);
@@ -125,6 +143,7 @@ void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Proto
     }
 
     long rows = 0;
+    const double cpuStart = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
       // One round over the ten meters.
@@ -133,13 +152,22 @@ void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Proto
       rows += kMeters;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
     while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    const double perSecond = seconds > 0 ? static_cast<double>(rows * setup.exchangesPerMeter) / seconds : 0;
+    const long exchanges = rows * setup.exchangesPerMeter;
+    const double perSecond = seconds > 0 ? static_cast<double>(exchanges) / seconds : 0;
     state.counters["exchanges_per_s"] = perSecond;
-    state.counters["bound_per_s"] = kBoundPerSecond;
-    state.counters["ratio_of_bound"] = perSecond / kBoundPerSecond;
+    state.counters["bound_per_s"] = kStepBoundPerSecond;
+    state.counters["ratio_of_bound"] = perSecond / kStepBoundPerSecond;
+    state.counters["cpu_us_per_exchange"] = exchanges > 0 ? cpu / static_cast<double>(exchanges) * 1e6 : 0;
+    if (baud > 0 && setup.wireBytesPerMeter > 0) {
+      const double wirePerSecond =
+          baud / (10.0 * setup.wireBytesPerMeter) * static_cast<double>(setup.exchangesPerMeter);
+      state.counters["wire_bound_per_s"] = wirePerSecond;
+      state.counters["ratio_of_wire"] = perSecond / wirePerSecond;
+    }
   }
   CEditEx::SetBeep({});
   g_commPort.Close();
@@ -154,9 +182,10 @@ void RunCycle(benchmark::State& state, const CycleSetup& setup) {
   RunCycleOn<Page>(state, setup, proto);
 }
 
-// Argument: 0 without, 1 with the record file.
+// Arguments: 0 without, 1 with the record file; the line's rate, 0 for a
+// meter that answers at once.
 void BM_PollCycle(benchmark::State& state) {
-  RunCycle<tk63>(state, {157, 3, "6315_16B", instsim::Profile::SinglePhase(), 1, {}});
+  RunCycle<tk63>(state, {157, 3, "6315_16B", instsim::Profile::SinglePhase(), 1, {}, {}, "", 4 + 24});
 }
 
 // The 6505 page with all six items: the basic values and six items a meter.
@@ -171,8 +200,16 @@ void BM_Tk6505Cycle(benchmark::State& state) {
                     {IDC_ENERGY_ITEM, IDC_LINE_ITEM, IDC_PT_ITEM, IDC_CT_ITEM, IDC_SET_TIME_ITEM, IDC_SWITCH_ITEM}});
 }
 
-BENCHMARK(BM_PollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tk6505Cycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollCycle)
+    ->ArgNames({"record", "baud"})
+    ->ArgsProduct({{0, 1}, {0, 9600, 115200}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tk6505Cycle)
+    ->ArgNames({"record", "baud"})
+    ->ArgsProduct({{0, 1}, {0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The panel meters' page with five of its items ticked: five reads a meter.
 void BM_ModbusPollCycle(benchmark::State& state) {
@@ -191,7 +228,11 @@ void BM_ModbusPollCycle(benchmark::State& state) {
                      proto);
 }
 
-BENCHMARK(BM_ModbusPollCycle)->ArgName("record")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModbusPollCycle)
+    ->ArgNames({"record", "baud"})
+    ->ArgsProduct({{0, 1}, {0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,8 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 namespace plat::serial {
 
@@ -103,6 +105,8 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
   // A late reply to the previous sequence must not be taken for the next one.
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
+  baud_ = baud;
+  parity_ = parity;
   return true;
 }
 
@@ -116,6 +120,7 @@ void Port::Close() {
   fd_ = -1;
   ReleaseDeviceLock(lock_);
   lock_.clear();
+  baud_ = 0;
 }
 
 std::size_t Port::BytesQueued() const {
@@ -123,6 +128,40 @@ std::size_t Port::BytesQueued() const {
   int n = 0;
   if (ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
   return static_cast<std::size_t>(n);
+}
+
+bool Port::WaitForInput(std::chrono::nanoseconds timeout) const {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + timeout;
+  if (fd_ >= 0) {
+    for (;;) {
+      const auto left = std::max(std::chrono::nanoseconds::zero(), std::chrono::nanoseconds(until - Clock::now()));
+      timespec ts{};
+      ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+      ts.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+      pollfd p{fd_, POLLIN, 0};
+      const int r = ::ppoll(&p, 1, &ts, nullptr);
+      if (r == 0) return false;
+      if (r < 0 && errno == EINTR) continue;
+      if (r > 0 && (p.revents & POLLIN) && BytesQueued() > 0) return true;
+      break;
+    }
+  }
+  // A hung-up or failed line reads as ready at once on every call, with
+  // nothing to read; waiting out the time here keeps a caller's loop from
+  // spinning on it.
+  std::this_thread::sleep_until(until);
+  return BytesQueued() > 0;
+}
+
+void Port::DiscardInput() {
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+std::chrono::nanoseconds Port::ByteTime() const {
+  if (fd_ < 0 || baud_ == 0) return {};
+  const long long bits = parity_ == Parity::kEven ? 11 : 10;
+  return std::chrono::nanoseconds(bits * 1'000'000'000LL / baud_);
 }
 
 std::size_t Port::Read(std::uint8_t* buf, std::size_t max) {

@@ -2,6 +2,7 @@
 // A serial line opened raw and for this process alone: what the meter link and
 // the bench tool need from a COM port, on a POSIX terminal device.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,17 @@ class Port {
 
   // Bytes received and not yet read; 0 when closed or on error.
   std::size_t BytesQueued() const;
+  // True as soon as a received byte is queued, false once timeout has passed
+  // without one. A line that cannot deliver (closed, hung up, failed) uses up
+  // the whole timeout rather than returning early. Bytes already queued count:
+  // a caller that has some and wants more must wait for them another way.
+  bool WaitForInput(std::chrono::nanoseconds timeout) const;
+  // Drops every byte received and not yet read.
+  void DiscardInput();
+  // The time one byte takes on the line at the rate and parity it was opened
+  // with (start bit, eight data bits, parity bit if any, stop bit); zero when
+  // closed.
+  std::chrono::nanoseconds ByteTime() const;
   // Takes at most max of the bytes already received, without waiting.
   std::size_t Read(std::uint8_t* buf, std::size_t max);
   // Sends one byte, waiting at most timeoutMs for room in the output queue.
@@ -46,6 +58,8 @@ class Port {
  private:
   int fd_ = -1;
   std::string lock_;  // the lock file we took, empty when none
+  std::uint32_t baud_ = 0;
+  Parity parity_ = Parity::kNone;
 };
 
 }  // namespace plat::serial

@@ -44,12 +44,13 @@ const std::map<std::string, Model> kModels = {
 const std::map<std::string, FaultKind> kFaultKinds = {
     {"silence", FaultKind::Silence},     {"short", FaultKind::Short},     {"badsum", FaultKind::BadCheck},
     {"badheader", FaultKind::BadHeader}, {"extra", FaultKind::ExtraByte}, {"late", FaultKind::Late},
+    {"split", FaultKind::Split},
 };
 
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "instsim: %s\n", why);
   std::fprintf(stderr,
-               "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N][:sticky]]...\n"
+               "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N[:M]][:sticky]]...\n"
                "       instsim --transducer ADDR [--transducer ADDR]... [--baud BAUD] [--fault ...]...\n"
                "       instsim --calibrator\n"
                "       instsim --panel ADDR [--panel ADDR]... [--baud BAUD] [--fault ...]...\n"
@@ -58,13 +59,14 @@ int Usage(const char* why) {
                "  --transducer: the verification bench's transducer (Modbus, and its board's 0x68 request)\n"
                "  --calibrator: the bench's calibrator source, which takes command lines\n"
                "  --panel: a single-phase Modbus panel meter (reads 0x03, writes 0x16)\n"
-               "  --baud: write replies at this line speed (default: at once)\n"
-               "  KIND:  silence short(N bytes) badsum badheader extra(byte N) late(N ms)\n"
+               "  --baud: model the line at this speed both ways (default: answer at once)\n"
+               "  KIND:  silence short(N bytes) badsum badheader extra(byte N[:M ms later])\n"
+               "         late(N ms) split(N bytes, the rest M ms later)\n"
                "  CMD and ADDR take decimal or 0x hex, e.g. --fault 1:0x34:late:1500\n");
   return 2;
 }
 
-// ADDR:CMD:KIND[:N][:sticky]
+// ADDR:CMD:KIND[:N[:M]][:sticky]
 bool ParseFault(const std::string& text, Simulator& sim) {
   std::vector<std::string> parts;
   for (std::size_t from = 0;;) {
@@ -76,9 +78,14 @@ bool ParseFault(const std::string& text, Simulator& sim) {
   Fault fault;
   fault.sticky = parts.back() == "sticky";
   if (fault.sticky) parts.pop_back();
-  if (parts.size() < 3 || parts.size() > 4 || !kFaultKinds.count(parts[2])) return false;
+  if (parts.size() < 3 || parts.size() > 5 || !kFaultKinds.count(parts[2])) return false;
   fault.kind = kFaultKinds.at(parts[2]);
-  if (parts.size() == 4) fault.k = fault.delayMs = std::atoi(parts[3].c_str());
+  const int n = parts.size() >= 4 ? std::atoi(parts[3].c_str()) : 0;
+  if (fault.kind == FaultKind::Late)
+    fault.delayMs = n;
+  else
+    fault.k = n;
+  if (parts.size() == 5) fault.delayMs = std::atoi(parts[4].c_str());
   sim.SetFault(static_cast<int>(std::strtol(parts[0].c_str(), nullptr, 0)),
                static_cast<int>(std::strtol(parts[1].c_str(), nullptr, 0)), fault);
   return true;

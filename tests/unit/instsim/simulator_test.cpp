@@ -120,6 +120,56 @@ TEST_F(MeterLine, PacedReplyTakesTenBitsPerByteAtTheBaudRate) {
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600));  // 72 bytes x 10 bits / 1200 baud
 }
 
+TEST_F(MeterLine, PacedReplyStartsOnlyOnceTheRequestHasCrossedTheWire) {
+  sim.SetPacingBaud(300);  // 33 ms a byte
+  const auto start = Clock::now();
+  host.Send(SumProtocol::Request(1, 0x44));
+  Bytes first = host.Receive(1);
+  const auto firstAt = Clock::now() - start;
+  Bytes rest = host.Receive(4);
+  const auto allAt = Clock::now() - start;
+  ASSERT_EQ(first.size() + rest.size(), 5u);
+  // 4 request bytes, then the first reply byte's own 10 bits.
+  EXPECT_GE(firstAt, std::chrono::milliseconds(166));
+  EXPECT_GE(allAt, std::chrono::milliseconds(300));  // (4 + 5) x 10 bits / 300 baud
+}
+
+// Replies that stop and go on: the host sees the first piece, then nothing
+// for the pause, then the rest.
+struct PauseCase {
+  const char* name;
+  Fault fault;
+  std::size_t firstPiece;
+  std::size_t rest;
+};
+
+const PauseCase kPauses[] = {
+    {"split", {FaultKind::Split, 3, 200}, 3, 5},
+    {"extra byte later", {FaultKind::ExtraByte, 0x5A, 200}, 8, 1},
+};
+
+TEST_F(MeterLine, PausedReplyComesInTwoPieces) {
+  for (const auto& c : kPauses) {
+    SCOPED_TRACE(c.name);
+    sim.SetFault(1, 0x4A, c.fault);
+    host.Send(SumProtocol::Request(1, 0x4A));
+    Bytes first = host.Receive(c.firstPiece);
+    const auto firstAt = Clock::now();
+    ASSERT_EQ(first.size(), c.firstPiece);
+    EXPECT_EQ(first[0], 0xAA);
+    Bytes rest = host.Receive(c.rest);
+    ASSERT_EQ(rest.size(), c.rest);
+    EXPECT_GE(Clock::now() - firstAt, std::chrono::milliseconds(180));
+    first.insert(first.end(), rest.begin(), rest.end());
+    if (c.fault.kind == FaultKind::ExtraByte) {
+      EXPECT_EQ(first.back(), 0x5A);
+      first.pop_back();
+    }
+    EXPECT_TRUE(SumMatches(first)) << Simulator::Hex(first);
+    ExpectNoReplyBeforeProbe();
+  }
+}
+
 TEST(Simulator, StopsPromptlyInTheMiddleOfASlowReply) {
   SumProtocol sum;
   sum.SetProfile(1, Profile::Full());

@@ -6,12 +6,14 @@
 #include "link/ids.h"
 #include "link/sumframe.h"
 #include "platform/serial/serialport.h"
+#include "platform/text/text.h"
 #include "platform/window/msgwindow.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
 
 #include <fcntl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +23,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +150,116 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"24 expected, 20 answered: no notice, the 20 stay queued", kMeter20, 24, 400, 4, false,
                                20},
                       WaitCase{"silent meter: no notice", kSilentMeter, 4, 300, 4, false, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A reply that comes in pieces, each later than one step of the wait.
+struct PiecesCase {
+  const char* what;
+  friend void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.what; }
+  int paceBaud;  // 0: the meter answers at once
+  std::optional<instsim::Fault> fault;
+  int meter;
+  int waitMs;
+  bool complete;                    // the whole 24 bytes come within the wait
+  unsigned queuedAtReturn;          // what the page finds when the send returns
+  std::chrono::milliseconds least;  // the pieces cannot all be in sooner
+  std::chrono::milliseconds most;   // the wait ends by then
+};
+
+class CommPortPieces : public CommPortTest, public ::testing::WithParamInterface<PiecesCase> {};
+
+TEST_P(CommPortPieces, WaitEndsWhenTheReplyIsCompleteOrTheWaitIsOver) {
+  const PiecesCase& c = GetParam();
+  sim_.SetPacingBaud(c.paceBaud);
+  if (c.fault) sim_.SetFault(c.meter, 0x10, *c.fault);
+  ASSERT_TRUE(OpenPort(c.paceBaud > 0 ? static_cast<std::uint32_t>(c.paceBaud) : 9600));
+  g_commPort.m_nExpectLen = 24;
+  g_commPort.m_nWaitMs = c.waitMs;
+  const auto frame = BuildRequest(c.meter, 0x10);
+
+  const double cpuBefore = ThreadCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  g_commPort.SendAndWait(frame.data(), 4);
+  const auto took = std::chrono::steady_clock::now() - start;
+  const double cpu = ThreadCpuSeconds() - cpuBefore;
+  const unsigned queued = g_commPort.BytesWaiting();
+
+  EXPECT_EQ(queued, c.queuedAtReturn) << c.what << ": the page would read a reply that is not all there";
+  DeliverPosted();
+  EXPECT_EQ(notices_, c.complete ? std::vector<int>{IDT_REPLY_READY} : std::vector<int>{}) << c.what;
+  EXPECT_GE(took, c.least) << c.what;
+  EXPECT_LT(took, c.most) << c.what;
+  // The GUI thread is blocked, but the processor is not to be kept busy by it.
+  EXPECT_LT(cpu, 0.25 * std::chrono::duration<double>(took).count())
+      << c.what << ": the wait kept a processor busy (" << cpu * 1000 << " ms of CPU)";
+}
+
+using instsim::Fault;
+using instsim::FaultKind;
+
+INSTANTIATE_TEST_SUITE_P(Replies, CommPortPieces,
+                         ::testing::Values(
+                             // 28 bytes at 1200 baud take 233 ms; a byte comes every 8.3 ms.
+                             PiecesCase{"paced at 1200 baud: one byte at a time", 1200, std::nullopt, kMeter24, kLong,
+                                        true, 24, 230ms, 10s},
+                             PiecesCase{"12 bytes, then the rest 120 ms later", 0, Fault{FaultKind::Split, 12, 120},
+                                        kMeter24, kLong, true, 24, 120ms, 10s},
+                             PiecesCase{"paced at 2400 baud with a 60 ms pause after 5 bytes", 2400,
+                                        Fault{FaultKind::Split, 5, 60}, kMeter24, kLong, true, 24, 170ms, 10s},
+                             PiecesCase{"20 of 24 at 1200 baud: times out at the wait", 1200, std::nullopt, kMeter20,
+                                        400, false, 20, 400ms, 1400ms},
+                             PiecesCase{"the second piece comes after the wait: times out at the wait", 0,
+                                        Fault{FaultKind::Split, 12, 2500}, kMeter24, 300, false, 12, 300ms, 2000ms}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A byte behind a complete reply, and what it does to the next exchange of
+// the same sequence.
+struct StrayCase {
+  const char* what;
+  friend void PrintTo(const StrayCase& c, std::ostream* os) { *os << c.what; }
+  int gapMs;               // between the reply's last byte and the stray one
+  unsigned readWithReply;  // bytes the page reads for the first reply
+  bool firstAccepted;
+};
+
+class CommPortStray : public CommPortTest, public ::testing::WithParamInterface<StrayCase> {};
+
+TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
+  const StrayCase& c = GetParam();
+  sim_.SetPacingBaud(9600);
+  sim_.SetFault(kMeter24, 0x10, Fault{FaultKind::ExtraByte, 0x5A, c.gapMs});
+  ASSERT_TRUE(OpenPort(9600));
+  AskForBasicValues();
+  ASSERT_EQ(QueuedAfterSettling(c.readWithReply), c.readWithReply);
+  std::uint8_t buf[64] = {};
+  unsigned n = g_commPort.Read(buf, sizeof buf);
+  ASSERT_EQ(n, c.readWithReply) << c.what;
+  EXPECT_EQ(IsReplyAccepted(buf, n, 24), c.firstAccepted) << c.what;
+  // The stray byte is in before the next request goes out.
+  EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
+
+  g_commPort.m_nExpectLen = 8;
+  const auto pt = BuildRequest(kMeter24, 0x4A);
+  g_commPort.SendAndWait(pt.data(), 4);
+  DeliverPosted();
+  EXPECT_EQ(notices_.size(), 2u) << c.what;
+  n = g_commPort.Read(buf, sizeof buf);
+  EXPECT_EQ(n, 8u) << c.what << ": " << plat::text::HexText(std::span(buf, n)).toStdString();
+  EXPECT_TRUE(IsReplyAccepted(buf, n, 8)) << c.what << ": the PT ratio was refused although the meter sent it right";
+  EXPECT_EQ(buf[2], 0x4A) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CommPortStray,
+    ::testing::Values(StrayCase{"stray byte after the reply was read", 150, 24, true},
+                      StrayCase{"extra byte in before the reply is read: read with it, the reply refused", 0, 25,
+                                false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {

@@ -49,6 +49,8 @@ class PagePollFixture : public ::testing::Test {
     CEditEx::SetBeep({});
   }
 
+  // Variant: the fixture's page, or a test's variant of it.
+  template <class Variant = Page>
   Page& Open(int templ, int type, bool english = false, const QString& title = QStringLiteral("KMD714")) {
     page.reset();
     host.reset();
@@ -56,7 +58,7 @@ class PagePollFixture : public ::testing::Test {
     ResetState(title, type, english);
     language = std::make_unique<Language>(english);
     host = std::make_unique<Host>();
-    page = MakePage<Page>(*host, templ);
+    page = MakePage<Variant>(*host, templ);
     return *page;
   }
   void Meter(int addr, instsim::Profile profile = DefaultProfile(),

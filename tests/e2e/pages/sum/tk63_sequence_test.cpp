@@ -94,6 +94,33 @@ INSTANTIATE_TEST_SUITE_P(Replies, Tk63Faults,
                                                      "Info:call 1:Timeout!", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A page that is still busy with the basic values when a stray byte comes in
+// behind them, as when the window takes its time to draw.
+class BusyTk63 : public tk63 {
+ protected:
+  void Decode(int step) override {
+    if (step == kBasicStep) WaitFor([] { return g_commPort.BytesWaiting() > 0; }, 5000);
+    tk63::Decode(step);
+  }
+};
+
+TEST_F(PollFixture, StrayByteBehindAReplyDoesNotSpoilTheNextItem) {
+  Open<BusyTk63>(125, 1);
+  instsim::Readings r;
+  r.ptRatio = 100.0f;
+  Meter(1, instsim::Profile::SinglePhase(), r);
+  line.sim.SetPacingBaud(9600);
+  line.sim.SetFault(1, 0x10, Fault{FaultKind::ExtraByte, 0x5A, 150});
+  Dde();
+  PollOnce();
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("CRC"))) << "an item was refused although its meter answered it right";
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_U), QStringLiteral("220.00"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_PT), QStringLiteral("100.0")) << "the item after the stray byte";
+  EXPECT_EQ(dde->rows.size(), 2u) << "the header and the address's row";
+}
+
 TEST_F(PollFixture, RejectedItemIsNamedWhenItFails) {
   Open(125, 1);
   Meter(1);

@@ -15,9 +15,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -208,6 +210,92 @@ TEST_F(PtyPort, BytesThatArrivedBeforeTheOpenAreDropped) {
   EXPECT_EQ(p.BytesQueued(), 0u) << "a late reply to the last request would be read as the next one's";
   p.Close();
   close(other);
+}
+
+// The port open on the pseudo-terminal; what the test writes to the master
+// is what a meter would send.
+class PtyLine : public PtyPort {
+ protected:
+  void SetUp() override {
+    PtyPort::SetUp();
+    ASSERT_TRUE(port.Open(slave, 9600, Parity::kNone));
+  }
+  void TearDown() override {
+    port.Close();
+    PtyPort::TearDown();
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  bool Settles(std::size_t n) {
+    for (int i = 0; i < 2000 && port.BytesQueued() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port.BytesQueued() == n;
+  }
+
+  Port port;
+};
+
+using Clock = std::chrono::steady_clock;
+
+TEST_F(PtyLine, WaitForInputWakesOnTheFirstByteAndCountsBytesAlreadyQueued) {
+  std::thread meter([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Send("\xAA");
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20)));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the byte did not end the wait";
+  meter.join();
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20))) << "a byte already queued counts";
+  EXPECT_EQ(port.BytesQueued(), 1u);
+}
+
+TEST_F(PtyLine, WaitForInputWithNothingComingTakesItsTime) {
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(30)));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST_F(PtyLine, HungUpLineTakesTheWholeWaitInsteadOfReturningAtOnce) {
+  close(master);  // the device is gone: every poll reports it at once
+  master = -1;
+  const auto start = Clock::now();
+  int calls = 0;
+  while (Clock::now() - start < std::chrono::milliseconds(100)) {
+    EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(20)));
+    ++calls;
+  }
+  EXPECT_LE(calls, 6) << "a caller waiting on a dead line would spin";
+}
+
+TEST_F(PtyLine, DiscardInputDropsWhatIsQueued) {
+  Send("\x5A\xAA\x01");
+  ASSERT_TRUE(Settles(3));
+  port.DiscardInput();
+  EXPECT_EQ(port.BytesQueued(), 0u);
+  Send("\x55");
+  ASSERT_TRUE(Settles(1));
+  std::uint8_t b = 0;
+  EXPECT_EQ(port.Read(&b, 1), 1u);
+  EXPECT_EQ(b, 0x55) << "what comes after the discard is kept";
+}
+
+TEST_F(PtyPort, ByteTimeCountsStartDataParityAndStopBitsAtTheRate) {
+  struct {
+    std::uint32_t baud;
+    Parity parity;
+    long long ns;
+  } cases[] = {{9600, Parity::kNone, 1'041'666},
+               {115200, Parity::kNone, 86'805},
+               // A pseudo-terminal keeps no parity: a change of parity alone
+               // would change nothing and be refused.
+               {9600, Parity::kEven, 1'145'833},
+               {300, Parity::kNone, 33'333'333}};
+  Port p;
+  EXPECT_EQ(p.ByteTime().count(), 0) << "closed";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(p.Open(slave, c.baud, c.parity));
+    EXPECT_EQ(p.ByteTime().count(), c.ns) << c.baud;
+  }
+  p.Close();
 }
 
 }  // namespace
