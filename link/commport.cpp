@@ -8,6 +8,26 @@
 
 CCommPort g_commPort;
 
+namespace {
+
+using Span = std::chrono::nanoseconds;
+
+// How long the reply wait leaves the queue alone while part of the reply is
+// in. While bytes keep coming: until the last missing byte is almost due,
+// then in steps of a quarter byte, so the wait ends soon after the last
+// byte. Once the line has gone quiet: as long again as it has been quiet, so
+// a reply that stalls costs a few looks per step rather than a busy
+// processor.
+Span NextLook(unsigned missing, Span byteTime, Span quiet) {
+  const Span fine = std::max(byteTime / 4, Span(std::chrono::microseconds(100)));
+  // Below a millisecond the quiet is only the scheduler's jitter.
+  if (quiet >= std::max(byteTime * 2, Span(std::chrono::milliseconds(1)))) return quiet;
+  if (missing > 1) return std::max(byteTime * std::min(missing - 1, 1u << 16), fine);
+  return fine;
+}
+
+}  // namespace
+
 bool CCommPort::Open(int port, std::uint32_t baud, std::uint8_t parity) {
   if (m_bOpened) return true;
   plat::serial::Parity p;
@@ -46,27 +66,23 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   // page's own timer starts only after this returns, and the notice is
   // queued, so the page sees it after its send routine has finished.
   using Clock = std::chrono::steady_clock;
-  using Span = std::chrono::nanoseconds;
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<unsigned>(m_nWaitMs));
   const auto expect = static_cast<unsigned>(m_nExpectLen);
-  // No rate we offer is that fast; the floor only keeps the pauses from being nothing.
-  const Span byteTime = std::max(m_hComm->ByteTime(), Span(std::chrono::microseconds(50)));
+  const Span byteTime = m_hComm->ByteTime();
   unsigned queued = 0;
   unsigned seen = 0;
-  Span pause = byteTime;
+  auto grewAt = Clock::now();
   for (;;) {
-    const Span step = std::clamp(Span(deadline - Clock::now()), Span::zero(), Span(kWaitStep));
+    const auto now = Clock::now();
+    const Span step = std::clamp(Span(deadline - now), Span::zero(), Span(kWaitStep));
     if (queued == 0) {
       // The first byte wakes the wait at once.
       m_hComm->WaitForInput(step);
     } else {
       // With bytes queued the line reads as ready all along, so it cannot
-      // wake us: while bytes keep coming, look again when the rest should
-      // be in; while the line is quiet, look again after twice the last
-      // pause, never more than a step.
-      const unsigned missing = std::min(expect - queued, 1u << 16);
-      pause = std::clamp(queued > seen ? byteTime * missing : pause * 2, byteTime, Span(kWaitStep));
-      std::this_thread::sleep_for(std::min(step, pause));
+      // wake us; we look again when the reply may be complete.
+      if (queued > seen) grewAt = now;
+      std::this_thread::sleep_for(std::min(step, NextLook(expect - queued, byteTime, now - grewAt)));
     }
     seen = queued;
     queued = BytesWaiting();
