@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <ctime>
 #include <span>
 
 namespace {
@@ -80,10 +81,20 @@ void CMeterPage::StyleTitle(int size) {
       .SetFontUnderline(true);
 }
 
-void CMeterPage::StyleAddressEdit() {
+void CMeterPage::StyleAddressEdit(int height, int weight) {
   m_editAddr.SetBkColor(0);
   m_editAddr.SetTextColor(0xA0FFFF);
-  m_editAddr.SetTextFont(-17, 700, 0, QStringLiteral("MS Sans Serif"));
+  m_editAddr.SetTextFont(height, weight, 0, QStringLiteral("MS Sans Serif"));
+}
+
+// Cheaper than QDateTime, whose time zone lookup would cost every exchange
+// of a cycle a file system walk.
+QString CMeterPage::LocalTime(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[64] = {};
+  if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, format, &local) == 0) return {};
+  return QString::fromLatin1(text);
 }
 
 void CMeterPage::keyPressEvent(QKeyEvent* e) {

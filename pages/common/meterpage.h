@@ -136,7 +136,10 @@ class CMeterPage : public plat::dlg::Dialog {
   void ClosePort();
   bool OwnsPort() const;
   void StyleTitle(int size);
-  void StyleAddressEdit();
+  // Light text on black in "MS Sans Serif" of this height and weight.
+  void StyleAddressEdit(int height = -17, int weight = 700);
+  // The local time as strftime formats it; empty when it cannot be had.
+  static QString LocalTime(const char* format);
   // Escape cancels nothing on a page: button 2 of some pages starts a read
   // or prints, and a key must not do that behind the operator's back.
   void keyPressEvent(QKeyEvent* e) override;

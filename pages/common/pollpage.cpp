@@ -16,19 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <ctime>
 
 namespace {
-
-// The local time as strftime formats it. Cheaper than QDateTime, whose time
-// zone lookup would cost every exchange of a cycle a file system walk.
-QString LocalTime(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char text[64] = {};
-  if (!localtime_r(&now, &local) || std::strftime(text, sizeof text, format, &local) == 0) return {};
-  return QString::fromLatin1(text);
-}
 
 // A cycle whose port cannot be opened tries again at its delay, but never
 // more often than this: a delay of 0 would otherwise spin on the failing open.

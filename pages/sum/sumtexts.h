@@ -61,4 +61,25 @@ inline constexpr LangPair kStartupFilament{"启动灯丝电流波形", "Startup 
 inline constexpr LangPair kReportTotal{"总谐波(单位%)：", "Thdall(unit%):"};
 inline constexpr LangPair kReportBars{"谐波数据棒形图：", "Harmonic chart:"};
 
+// The patrol pages. %1 is the meter address unless an entry says otherwise.
+inline constexpr LangPair kPatrolTitle{"%1数据召测", "%1 data"};  // multi-address; %1 the model title
+inline constexpr LangPair kPatrolMaxAddrCaption{"最大地址:", "Max addr:"};
+inline constexpr LangPair kPatrol{"巡  检", "Cycle call"};
+inline constexpr LangPair kPatrolStop{"停  止", "Stop"};
+// Status pane at a time-out; a rejected reply and a good one take the poll
+// pages' texts.
+inline constexpr LangPair kPatrolWrongReply{"信息: 召测%1号表：--响应错误！", "Info:call %1:response error!"};
+inline constexpr LangPair kPatrolTimeout{"信息: 召测%1号表：--通讯超时！", "Info:call %1:Timeout!"};
+// The last column of a failed reply's row.
+inline constexpr LangPair kCellRejected{"%1:校验错！", "%1:CRC error!"};
+inline constexpr LangPair kCellWrongReply{"%1响应错误", "%1:response error!"};
+inline constexpr LangPair kCellTimeout{"%1通讯超时", "%1:Timeout!"};
+// Message boxes.
+inline constexpr LangPair kRowsFull{"记录行数已满！", "Rows are full!"};
+inline constexpr LangPair kExportDone{"导出数据完成！", "导出数据完成！"};
+inline constexpr LangPair kExportFailed{"导出数据失败！", "Export failed!"};
+inline constexpr LangPair kSaveTemplateAsk{"确定保存模板吗，注意修改后不可恢复！", "Are you sure to save model?"};
+inline constexpr LangPair kSaveTemplateDone{"保存模板成功！", "Save model,success!"};
+inline constexpr LangPair kSaveTemplateFailed{"保存模板失败！", "Save model failed!"};
+
 }  // namespace sumtext

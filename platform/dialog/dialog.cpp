@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cerrno>
@@ -277,6 +278,9 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
       auto* s = new QSlider(c.vertical ? Qt::Vertical : Qt::Horizontal, this);
       s->setRange(c.range ? c.range->first : 0, c.range ? c.range->second : 100);
       s->setTickPosition(QSlider::NoTicks);
+      // A vertical trackbar has its minimum at the top, and the up key moves towards it.
+      s->setInvertedAppearance(c.vertical);
+      s->setInvertedControls(c.vertical);
       return s;
     }
   }
@@ -312,8 +316,9 @@ void Dialog::Wire(QWidget* w) {
     connect(tree, &QTreeWidget::currentItemChanged, this, [this, w] { Notify(w, kTvnSelChanged); });
     connect(tree, &QTreeWidget::itemClicked, this, [this, w] { Notify(w, kNmClick); });
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, w] { Notify(w, kNmDblClk); });
-  } else if (auto* slider = qobject_cast<QSlider*>(w)) {
-    connect(slider, &QSlider::sliderReleased, this, [this, w] { Notify(w, kNmReleasedCapture); });
+  } else if (qobject_cast<QSlider*>(w)) {
+    // Every mouse release ends a change: a drag of the thumb and a click on the groove alike.
+    w->installEventFilter(this);
   } else if (auto* spin = qobject_cast<SpinButton*>(w)) {
     spin->SetDeltaHandler([this, w](int pos, int& delta) {
       Notification n{CtrlId(w), kUdnDeltaPos, w, pos, delta, 0};
@@ -553,6 +558,11 @@ bool Dialog::eventFilter(QObject* o, QEvent* e) {
         Notify(w, kEnSetFocus);
       else if (e->type() == QEvent::FocusOut)
         Notify(w, kEnKillFocus);
+    } else if (qobject_cast<QSlider*>(w) && e->type() == QEvent::MouseButtonRelease) {
+      // Reported once the slider has taken the release and holds its new position.
+      QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] {
+        if (p) Notify(p, kNmReleasedCapture);
+      });
     } else if (qobject_cast<QLabel*>(w) && w->property(kNotifyProperty).toBool()) {
       if (e->type() == QEvent::MouseButtonPress)
         Notify(w, kStnClicked);

@@ -54,7 +54,7 @@ std::intptr_t MsgWindow::Dispatch(unsigned msg, std::uintptr_t wParam, std::intp
       OnTimer(static_cast<int>(wParam));
       return 0;
     case kWmCommand:
-      return OnCommand(static_cast<int>(wParam & 0xFFFF)) ? 0 : 1;
+      return OnCommandMessage(wParam, lParam) ? 0 : 1;
     default:
       return OnMessage(msg, wParam, lParam);
   }

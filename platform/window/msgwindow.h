@@ -77,6 +77,13 @@ class MsgWindow {
     (void)id;
     return false;
   }
+  // A command as it came: the id in the low word of wParam, a control's
+  // notification code in the high word, and lParam (a control's handle). The
+  // default hands the id to OnCommand.
+  virtual bool OnCommandMessage(std::uintptr_t wParam, std::intptr_t lParam) {
+    (void)lParam;
+    return OnCommand(static_cast<int>(wParam & 0xFFFF));
+  }
   virtual std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 
  private:

@@ -93,4 +93,22 @@ TEST(MsgWindow, SendDispatchesCommandsAndPrivateMessagesAtOnce) {
   EXPECT_EQ(w.messages, std::vector<unsigned>{plat::win::kWmUser + 100});
 }
 
+// A control's notice carries its code in the high word and its handle in
+// lParam; a window that reads only ids still gets the id.
+TEST(MsgWindow, CommandFromAControlKeepsItsCodeAndHandle) {
+  struct Full : Recorder {
+    std::vector<std::pair<std::uintptr_t, std::intptr_t>> full;
+    bool OnCommandMessage(std::uintptr_t wp, std::intptr_t lp) override {
+      full.emplace_back(wp, lp);
+      return Recorder::OnCommandMessage(wp, lp);
+    }
+  } w;
+  const std::uintptr_t wp = (std::uintptr_t{3969} << 16) | 1001;
+  EXPECT_EQ(plat::win::SendMessage(w.GetSafeHwnd(), plat::win::kWmCommand, wp, 0x4001), 0);
+  ASSERT_EQ(w.full.size(), 1u);
+  EXPECT_EQ(w.full[0].first, wp);
+  EXPECT_EQ(w.full[0].second, 0x4001);
+  EXPECT_EQ(w.commands, std::vector<int>{1001});
+}
+
 }  // namespace
