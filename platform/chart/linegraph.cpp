@@ -15,7 +15,7 @@ constexpr int kMinZoomPixels = 4;  // a smaller drag is a click, not a choice
 
 }  // namespace
 
-LineGraph::LineGraph(QWidget* parent) : QWidget(parent), ring_(1, 1), series_(1) {
+LineGraph::LineGraph(QWidget* parent) : QWidget(parent), ring_(1, kDefaultPoints), series_(1) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   look_.font = font();

@@ -30,6 +30,7 @@ namespace plat::chart {
 
 inline constexpr int kMaxSeries = 8;
 inline constexpr int kMaxPoints = 1'000'000;
+inline constexpr int kDefaultPoints = 1000;  // a new graph: one series of this many points
 
 class LineGraph : public QWidget, public plat::win::MsgWindow {
   Q_OBJECT

@@ -119,8 +119,11 @@ void PaintFrame(QPainter& p, const PlotLayout& layout, const PlotLook& look,
     p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
     p.setPen(look.text);
     const QString text = xLabel ? xLabel(v) : QString::number(v, 'f', 0);
-    p.drawText(QRectF(px - labelRoom / 2, plot.bottom() + 2, labelRoom, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
-               text);
+    // Centred under its tick, but never left of the plot (the value axis'
+    // lowest label stands there) nor beyond the chart's edge.
+    const double w = fm.horizontalAdvance(text) + 2;
+    const double left = std::clamp(px - w / 2, plot.left(), std::max(plot.left(), layout.Area().right() - w));
+    p.drawText(QRectF(left, plot.bottom() + 2, w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
   }
   if (!look.xTitle.isEmpty())
     p.drawText(QRectF(plot.left(), plot.bottom() + fm.height() + 4, plot.width(), fm.height()),

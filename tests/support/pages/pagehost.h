@@ -200,10 +200,15 @@ inline bool Click(plat::dlg::Dialog& page, int id) {
 // Types the text into an edit or a drop-down combo's edit field.
 inline void Type(plat::dlg::Dialog& page, int id, const QString& text) { page.SetDlgItemText(id, text); }
 
-inline void CopyReportTemplate() {
-  const QString target = QDir::current().filePath(QStringLiteral("99.mod"));
+// A workbook template of the program into the program folder.
+inline void CopyTemplate(const QString& name) {
+  const QString target = QDir::current().filePath(name);
   QFile::remove(target);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MH_TEMPLATE_DIR "/99.mod"), target));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MH_TEMPLATE_DIR "/") + name, target)) << name.toStdString();
+  // The copy keeps the source's read-only bits; the pages may save over their templates.
+  QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
 }
+
+inline void CopyReportTemplate() { CopyTemplate(QStringLiteral("99.mod")); }
 
 }  // namespace pagetest

@@ -444,6 +444,25 @@ TEST_F(Gallery, AControlCanBeReplacedByAWidgetOfOnesOwnClass) {
   EXPECT_EQ(page.SubclassDlgItem(9999, &stray), nullptr);
 }
 
+// A vertical trackbar counts from the top; releasing the mouse on it ends a
+// change, whether the thumb was dragged or the groove clicked.
+TEST_F(Gallery, AVerticalSliderStartsAtTheTopAndReportsEveryRelease) {
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+  auto* slider = page.DlgItem<QSlider>(1163);
+  ASSERT_NE(slider, nullptr);
+  slider->setValue(50);
+  page.seen.clear();
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 2));
+  QTest::qWait(20);
+  EXPECT_LT(slider->value(), 50) << "a click near the top moves towards the minimum";
+  EXPECT_EQ(page.seen, (std::vector<Pair>{{1163, plat::dlg::kNmReleasedCapture}}));
+  page.seen.clear();
+  QTest::keyClick(slider, Qt::Key_Up);
+  QTest::qWait(20);
+  EXPECT_TRUE(page.seen.empty()) << "keys release no mouse";
+}
+
 TEST_F(Gallery, AHolderTakesTheWindowThatFillsIt) {
   Open();
   auto* holder = page.DlgItem<plat::dlg::Holder>(1041);
