@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace plat::chart {
 
@@ -182,15 +183,28 @@ void PaintLines(QPainter& p, const PlotLayout& layout, const PointSource& points
   p.setRenderHint(QPainter::Antialiasing, false);
   QPolygonF line;
   line.reserve(decimate ? 4 * columns + 8 : last - first + 2);
+  // A wide line is drawn as one-pixel lines side by side: the raster engine
+  // draws those without stroking, which keeps a zigzag of thousands of
+  // segments cheap.
+  std::vector<QPointF> offsets;
   auto flush = [&] {
-    if (line.size() > 1) p.drawPolyline(line);
+    if (line.size() > 1)
+      for (const QPointF& d : offsets) p.drawPolyline(line.translated(d));
     line.clear();
   };
   for (int s : shown) {
     if (s < 0 || s >= points.SeriesCount()) continue;
     const SeriesLook look =
         static_cast<std::size_t>(s) < series.size() ? series[static_cast<std::size_t>(s)] : SeriesLook{};
-    p.setPen(QPen(look.colour, look.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    QPen pen(look.colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    const int width = std::clamp(static_cast<int>(std::lround(look.width)), 1, 16);
+    offsets.clear();
+    for (int k = 0; k < width; ++k) {
+      offsets.emplace_back(0, k);
+      if (k > 0) offsets.emplace_back(k, 0);
+    }
     line.clear();
     if (!decimate) {
       for (int i = first; i <= last; ++i) {

@@ -179,6 +179,10 @@ double Sheet::RowHeight(int row) const {
   return it != s_->heights.end() ? it->second : s_->defHeight;
 }
 
+std::vector<std::pair<int, double>> Sheet::OwnColumnWidths() const { return {s_->widths.begin(), s_->widths.end()}; }
+
+std::vector<std::pair<int, double>> Sheet::OwnRowHeights() const { return {s_->heights.begin(), s_->heights.end()}; }
+
 bool Sheet::SetRowHeight(int row, double height) {
   if (!SetSize(s_->heights, s_->defHeight, row, kMaxRows, height, kMaxRowHeight)) return false;
   SizesChanged();

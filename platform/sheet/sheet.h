@@ -14,6 +14,8 @@
 // Later additions to this interface are listed here:
 // - the limits kMaxNameLength ... kMaxSheetPicturePixels: calls that would
 //   make a workbook its file could not hold fail.
+// - OwnColumnWidths, OwnRowHeights: the columns and rows with a size of
+//   their own, so a view of a million rows need not ask each.
 
 #include <QColor>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -146,6 +149,10 @@ class Sheet {
   bool SetColumnWidth(int col, double width);  // 0 ... kMaxColumnWidth
   double RowHeight(int row) const;
   bool SetRowHeight(int row, double height);  // 0 ... kMaxRowHeight
+  // The columns (rows) whose size is their own, with it, in rising order;
+  // the header column (row) 0 included when it has one.
+  std::vector<std::pair<int, double>> OwnColumnWidths() const;
+  std::vector<std::pair<int, double>> OwnRowHeights() const;
 
   // Texts. A write outside the counts (headers aside) or longer than
   // kMaxTextLength is refused and returns false. Reads anywhere return what

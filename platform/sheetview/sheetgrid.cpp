@@ -248,16 +248,25 @@ void SheetGrid::ApplySizes() {
   QHeaderView* vh = view_->verticalHeader();
   const int defCol = ColumnPixels(s->ColumnWidth(plat::sheet::kAll));
   const int defRow = RowPixels(s->RowHeight(plat::sheet::kAll));
-  hh->setDefaultSectionSize(defCol);
-  vh->setDefaultSectionSize(defRow);
-  for (int c = 1; c <= s->Columns(); ++c) {
-    int w = ColumnPixels(s->ColumnWidth(c));
-    if (hh->sectionSize(c - 1) != w) hh->resizeSection(c - 1, w);
-  }
-  for (int r = 1; r <= s->Rows(); ++r) {
-    int h = RowPixels(s->RowHeight(r));
-    if (vh->sectionSize(r - 1) != h) vh->resizeSection(r - 1, h);
-  }
+  // Setting a default visits every section, and puts each back to it.
+  if (hh->defaultSectionSize() != defCol) hh->setDefaultSectionSize(defCol);
+  if (vh->defaultSectionSize() != defRow) vh->setDefaultSectionSize(defRow);
+  // Only sections with a size of their own are visited, now or last time: a
+  // sheet of a million rows is shown again at every switch of a patrol.
+  const auto apply = [](QHeaderView* h, std::vector<int>& sized, int def, int count,
+                        const std::vector<std::pair<int, double>>& own, auto pixels) {
+    for (int i : sized)
+      if (i <= h->count() && h->sectionSize(i - 1) != def) h->resizeSection(i - 1, def);
+    sized.clear();
+    for (const auto& [i, size] : own) {
+      if (i < 1 || i > count) continue;
+      const int px = pixels(size);
+      if (h->sectionSize(i - 1) != px) h->resizeSection(i - 1, px);
+      if (px != def) sized.push_back(i);
+    }
+  };
+  apply(hh, sizedCols_, defCol, s->Columns(), s->OwnColumnWidths(), [this](double w) { return ColumnPixels(w); });
+  apply(vh, sizedRows_, defRow, s->Rows(), s->OwnRowHeights(), [this](double h) { return RowPixels(h); });
   hh->setFixedHeight(std::max(RowPixels(s->RowHeight(0)), 1));
   vh->setMinimumWidth(ColumnPixels(s->ColumnWidth(0)));
 }
@@ -279,10 +288,13 @@ void SheetGrid::ApplyTabs() {
   syncing_ = true;
   while (tabs_->count() > book_->SheetCount()) tabs_->removeTab(tabs_->count() - 1);
   for (int n = 1; n <= book_->SheetCount(); ++n) {
+    // Each change lays the whole strip out again: a workbook of hundreds of
+    // sheets that switches sheets at every reply touches only what changed.
+    const QString name = book_->SheetName(n);
     if (n > tabs_->count())
-      tabs_->addTab(book_->SheetName(n));
-    else
-      tabs_->setTabText(n - 1, book_->SheetName(n));
+      tabs_->addTab(name);
+    else if (tabs_->tabText(n - 1) != name)
+      tabs_->setTabText(n - 1, name);
   }
   tabs_->setCurrentIndex(book_->ShownSheet() - 1);
   syncing_ = false;

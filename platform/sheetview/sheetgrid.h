@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QTabBar;
 class QTableView;
 
@@ -75,6 +77,9 @@ class SheetGrid : public QWidget {
   bool TipAt(const QPoint& pos, const QPoint& global);
 
   QPointer<plat::sheet::Workbook> book_;
+  // Sections ApplySizes gave a size of their own, 1-based.
+  std::vector<int> sizedCols_;
+  std::vector<int> sizedRows_;
   SheetTableModel* model_ = nullptr;
   GridView* view_ = nullptr;
   GridDelegate* delegate_ = nullptr;

@@ -184,6 +184,33 @@ TEST_F(GridTest, SpansAndSizesFollowTheModel) {
   EXPECT_EQ(view->columnSpan(5, 0), 1);
 }
 
+// Sizes belong to their sheet: another sheet shown, or a size taken back,
+// shows the default again.
+TEST_F(GridTest, SizesOfOneSheetDoNotFollowIntoAnother) {
+  ASSERT_TRUE(book.InsertSheets(1, 1));
+  auto& s = book.SheetAt(1);
+  s.SetColumnWidth(3, 20);
+  s.SetRowHeight(7, 30);
+  QApplication::processEvents();
+  auto* view = grid->View();
+  const int defCol = grid->ColumnPixels(plat::sheet::kDefaultColumnWidth);
+  const int defRow = grid->RowPixels(plat::sheet::kDefaultRowHeight);
+  ASSERT_TRUE(book.SetShownSheet(2));
+  QApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(2), defCol);
+  EXPECT_EQ(view->rowHeight(6), defRow);
+  ASSERT_TRUE(book.SetShownSheet(1));
+  QApplication::processEvents();
+  EXPECT_EQ(view->columnWidth(2), grid->ColumnPixels(20));
+  EXPECT_EQ(view->rowHeight(6), grid->RowPixels(30));
+  s.SetRowHeight(7, plat::sheet::kDefaultRowHeight);
+  s.SetColumnWidth(plat::sheet::kAll, 12);
+  QApplication::processEvents();
+  EXPECT_EQ(view->rowHeight(6), defRow);
+  EXPECT_EQ(view->columnWidth(2), grid->ColumnPixels(12));
+  EXPECT_EQ(view->columnWidth(0), grid->ColumnPixels(12));
+}
+
 TEST_F(GridTest, HeaderRowTextsAreTheColumnCaptions) {
   book.SheetAt(1).SetText(2, 0, u"p2:U");
   auto* m = grid->View()->model();
