@@ -95,6 +95,9 @@ void CMultiPatrolPage::OnGenerate() {
   // A range of one address (or none) keeps the template's sheet as it is.
   const int more = m_nAddr - m_nStartAddr;
   if (more > 0 && m_grid.SheetInsertSheets(0, more)) {
+    // Every address's sheet looks as the template's does.
+    plat::sheet::Workbook& book = m_grid.Book();
+    for (int k = 1; k <= more; ++k) book.SheetAt(k) = book.SheetAt(more + 1);
     for (int k = 1; k <= more + 1; ++k) {
       (void)m_grid.SheetSetSheetName(k, QString::number(m_nStartAddr + k - 1));
       (void)m_grid.SheetSetSheet(k);

@@ -9,6 +9,7 @@
 #include "print/previewdlg.h"
 #include "print/printwaitdlg.h"
 #include "tests/support/print/modal.h"
+#include "tests/support/print/sheets.h"
 
 #include <QFile>
 
@@ -74,6 +75,8 @@ TEST_P(MxjPerAddress, EachAddressHasItsSheetAndEachRoundARowInEvery) {
     }
     EXPECT_TRUE(RowOf(k, 3, 10).join(QString()).isEmpty()) << "two rounds fill two rows";
     EXPECT_EQ(page->m_grid.Book().SheetAt(k).Text(1, 0), QStringLiteral("Ua")) << "captions on every sheet";
+    EXPECT_EQ(page->m_grid.Book().SheetAt(k).LookAt(1, 1).align, plat::sheet::Align::kCenter)
+        << "sheet " << k << " looks as the template's does";
   }
   EXPECT_EQ(PolledAddresses().front(), c.start);
   EXPECT_TRUE(page->GetDlgItem(CMultiPatrolPage::ID_GENERATE)->isEnabled()) << "the end of a patrol frees the range";
@@ -266,15 +269,17 @@ struct ColumnsCase {
   bool single;  // mxj1
   int type;
   instsim::Profile (*profile)();
-  const char* row;  // columns 1 .. last-1, '|' between
+  const char* row;         // columns 1 .. last-1, '|' between
+  instsim::Bytes request;  // to address 1
   friend void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PatrolColumns : public ::testing::TestWithParam<ColumnsCase> {};
 
-// One reply of address 1 through a page of the class; the texts of its row.
+// One reply of address 1 through a page of the class; the texts of its row
+// and the request that went out.
 template <class Page>
-QStringList OneRow(const ColumnsCase& c, int cols) {
+QStringList OneRow(const ColumnsCase& c, int cols, instsim::Bytes& request) {
   pagetest::PatrolKit<Page> kit;
   kit.SetUpKit();
   kit.Open(kTemplate, c.type);
@@ -284,6 +289,11 @@ QStringList OneRow(const ColumnsCase& c, int cols) {
   kit.Press();
   kit.WaitForReplies(1);
   kit.StopPatrol();
+  for (const auto& e : kit.line.sim.Log())
+    if (e.direction == instsim::Direction::In) {
+      request = e.bytes;
+      break;
+    }
   const QStringList row = kit.RowOf(1, 1, cols);
   kit.TearDownKit();
   return row;
@@ -292,21 +302,39 @@ QStringList OneRow(const ColumnsCase& c, int cols) {
 TEST_P(PatrolColumns, RepliesFillTheColumnsOfTheirForm) {
   const ColumnsCase& c = GetParam();
   const int cols = c.single ? 6 : 10;
-  const QStringList row = c.single ? OneRow<mxj1>(c, cols) : OneRow<mxj>(c, cols);
+  instsim::Bytes request;
+  const QStringList row = c.single ? OneRow<mxj1>(c, cols, request) : OneRow<mxj>(c, cols, request);
+  EXPECT_EQ(request, c.request) << "0x55, address, command, sum";
   ASSERT_EQ(row.size(), cols);
   EXPECT_EQ(row.mid(0, cols - 1).join(u'|'), QString::fromUtf8(c.row));
   EXPECT_TRUE(IsTimeText(row.back(), 1)) << row.back().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PatrolColumns,
-                         ::testing::Values(ColumnsCase{"ThreePhaseFull", false, 2, &instsim::Profile::ThreePhase,
-                                                       "221.0|222.0|220.0|6.000|5.900|6.100|3136.00|1.95|51.00"},
-                                           ColumnsCase{"ThreePhaseShort", false, 1, &instsim::Profile::ThreePhaseShort,
-                                                       "221.00|222.00|220.00|6.000|5.900|6.100|3136.00||"},
-                                           ColumnsCase{"SinglePhaseFull", true, 1, &instsim::Profile::SinglePhase,
-                                                       "201.00|2.500|1045.00|0.95|50.00"},
-                                           ColumnsCase{"SinglePhaseShort", true, 2, &instsim::Profile::SinglePhaseShort,
-                                                       "201.00|2.500|1045.00||50.00"}),
+                         ::testing::Values(ColumnsCase{"ThreePhaseFull",
+                                                       false,
+                                                       2,
+                                                       &instsim::Profile::ThreePhase,
+                                                       "221.0|222.0|220.0|6.000|5.900|6.100|3136.00|1.95|51.00",
+                                                       {0x55, 0x01, 0x34, 0x8A}},
+                                           ColumnsCase{"ThreePhaseShort",
+                                                       false,
+                                                       1,
+                                                       &instsim::Profile::ThreePhaseShort,
+                                                       "221.00|222.00|220.00|6.000|5.900|6.100|3136.00||",
+                                                       {0x55, 0x01, 0x34, 0x8A}},
+                                           ColumnsCase{"SinglePhaseFull",
+                                                       true,
+                                                       1,
+                                                       &instsim::Profile::SinglePhase,
+                                                       "201.00|2.500|1045.00|0.95|50.00",
+                                                       {0x55, 0x01, 0x10, 0x66}},
+                                           ColumnsCase{"SinglePhaseShort",
+                                                       true,
+                                                       2,
+                                                       &instsim::Profile::SinglePhaseShort,
+                                                       "201.00|2.500|1045.00||50.00",
+                                                       {0x55, 0x01, 0x10, 0x66}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using Mxj1Test = pagetest::PatrolFixture<mxj1>;
@@ -400,6 +428,15 @@ TEST_F(MxjTest, PrintShowsTheSheetOnTheScreen) {
   });
   ASSERT_TRUE(pagetest::Click(*page, CPatrolPage::ID_PRINT));
   EXPECT_EQ(printSheet, 2);
+  if (const char* keep = std::getenv("MH_SNAPSHOT_DIR")) {
+    // What reaches the paper, for a look at it as a picture.
+    TSpread printed;
+    ASSERT_TRUE(printed.SheetLoadFile(QString::fromLatin1(CPrintWaitDlg::kPrintFile)));
+    ASSERT_TRUE(printed.SheetSetActiveSheet(2));
+    const QString pdf = QString::fromLocal8Bit(keep) + "/mxj-print.pdf";
+    printtest::PrintToPdf(printed, pdf);
+    EXPECT_TRUE(printed.SheetPrint(QStringLiteral("tk")));
+  }
   EXPECT_EQ(previewed, Voltage(2));
   EXPECT_TRUE(boxes.calls.empty());
 }

@@ -360,6 +360,7 @@ TEST_F(XjTest, ThePrintedSheetShowsTheChart) {
                                                   QStringLiteral("-singlefile"), pdf, png});
   const QImage page1(png + QStringLiteral(".png"));
   ASSERT_FALSE(page1.isNull());
+  if (const char* keep = std::getenv("MH_SNAPSHOT_DIR")) page1.save(QString::fromLocal8Bit(keep) + "/xj-print.png");
   int dark = 0, vivid = 0;
   for (int y = 0; y < page1.height(); ++y)
     for (int x = 0; x < page1.width(); ++x) {
