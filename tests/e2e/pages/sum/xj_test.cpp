@@ -129,6 +129,28 @@ TEST_F(XjTest, ThePatrolStopsAtTheLastRow) {
   EXPECT_FALSE(g_appState.m_bCommunicating);
 }
 
+// The port is opened afresh before every request. When it will not open the
+// operator sees why, no box holds the patrol up, no row is taken, and the
+// patrol goes on by itself once the line is back.
+TEST_F(XjTest, APortLostBetweenRequestsIsReportedAndThePatrolResumesWhenItReturns) {
+  testsupport::BoxRecorder boxes;
+  OpenXj();
+  line.sim.ClearLog();
+  Press();
+  WaitForReplies(1);
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return PaneEverSaid(QStringLiteral("打开端口错误！")); }));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_TRUE(page->IsPatrolling());
+  EXPECT_EQ(line.sim.RequestCount(), 1u);
+  setenv("COM3", line.sim.DevicePath().c_str(), 1);
+  WaitForReplies(2);
+  StopPatrol();
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_EQ(page->m_nRow, 3) << "the lost port took no row";
+  EXPECT_EQ(page->ChartPoints(), 2);
+}
+
 // --- columns and series by family and model type
 
 struct SeriesCase {
