@@ -1,9 +1,10 @@
 // The multi-address patrol over 255 meters in the per-address form (a sheet
 // per address), the whole page path counted: open, frame, wait, notice,
 // decode, ten cells, the sheet of the next address shown, close. The meters
-// answer at once and the delay is 0, so the send routine's 5 ms steps bound
-// a round at 255 x 5 ms. Figures: rounds per second against that bound, and
-// the memory each filled cell costs, against the sheet layer's 48-byte goal.
+// answer at once and the delay is 0. Figures: rounds per second, and the
+// memory each filled cell costs, against the sheet layer's 48-byte goal.
+// bound_rounds_per_s and ratio_of_bound compare with the wait of earlier
+// builds, which looked at the queue only every 5 ms (a round of 255 x 5 ms).
 //
 // The full run (1000 rounds) takes some 25 minutes; --benchmark_filter=rounds:20/
 // runs 20 rounds for a quick look.
@@ -34,7 +35,7 @@
 namespace {
 
 constexpr int kMeters = 255;
-constexpr double kStepMs = 5.0;  // the send routine looks at the queue this often
+constexpr double kStepMs = 5.0;  // the wait of earlier builds looked at the queue this often
 constexpr double kBoundRoundsPerSecond = 1000.0 / (kMeters * kStepMs);
 constexpr int kColumns = 10;
 
