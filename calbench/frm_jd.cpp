@@ -2,7 +2,10 @@
 
 #include "calbench/commdlgs.h"
 #include "calbench/module1.h"
+#include "calbench/frm_qt.h"
+#include "calbench/frm_xb.h"
 #include "calbench/reg.h"
+#include "calbench/twips.h"
 #include "calbench/wrapbutton.h"
 #include "platform/dialog/font.h"
 #include "platform/sheetview/sheetgrid.h"
@@ -24,16 +27,8 @@
 
 namespace {
 
-// Twips of the window's design to pixels at 96 dots per inch.
-int Tw(int twips) { return (twips + 7) / 15; }
-
-QRect Twips(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
-
-template <typename W>
-W* Place(W* w, int x, int y, int width, int height) {
-  w->setGeometry(Twips(x, y, width, height));
-  return w;
-}
+using twips::Place;
+using twips::Tw;
 
 const char* const kBauds[] = {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 
@@ -186,6 +181,10 @@ void Frm_jd::BuildControls() {
   for (int k = 0; k < 2; ++k) connect(Command4[k], &QAbstractButton::clicked, this, [this, k] { Command4_Click(k); });
   for (int k = 0; k < 6; ++k) connect(Command1[k], &QAbstractButton::clicked, this, [this, k] { Command1_Click(k); });
   connect(Command7, &QAbstractButton::clicked, this, [this] { Command7_Click(); });
+  connect(Command6, &QAbstractButton::clicked, this, [this] {
+    Frm_qt parameters(*this, this);
+    parameters.exec();
+  });
   connect(Command3, &QAbstractButton::clicked, this, [this] { close(); });
 }
 
@@ -241,8 +240,13 @@ void Frm_jd::Command2_Click(int index) {
     case 3:
       close();
       break;
+    case 4: {
+      Frm_xb harmonics(*this, this);
+      harmonics.exec();
+      break;
+    }
     default:
-      // 打印 does nothing; the harmonics window opens from 谐波数据.
+      // 打印 does nothing.
       break;
   }
 }
@@ -351,8 +355,14 @@ Frm_jd::Stamp Frm_jd::StampOf(int sheet) const {
   return {booksEpoch_, it == sheetEpoch_.end() ? 0u : it->second};
 }
 
+int Frm_jd::InstrumentPort() const { return PortNumber(Combo3->currentText()); }
+
+QString Frm_jd::LineSettings() const { return Combo1->currentText() + QStringLiteral(",n,8,1"); }
+
+QString Frm_jd::FirstAddressText() const { return Text3[0]->text(); }
+
 bool Frm_jd::SetInstrumentPort() {
-  if (jd.set_port(PortNumber(Combo3->currentText()), Combo1->currentText() + QStringLiteral(",n,8,1"))) return true;
+  if (jd.set_port(InstrumentPort(), LineSettings())) return true;
   RunTimeError(jd.ErrorText());
   return false;
 }

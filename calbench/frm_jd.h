@@ -58,6 +58,11 @@ class Frm_jd : public QWidget {
   int row_pos(int sheet) const;
   bool Polling() const { return loopRunning_; }
   QString ProgramDir() const { return programDir_; }
+  // What the harmonics and parameter windows take at each operation: the
+  // instrument port, its line settings ("9600,n,8,1") and the first address.
+  int InstrumentPort() const;
+  QString LineSettings() const;
+  QString FirstAddressText() const;
 
   // Controls, by the names the window has always given them.
   QComboBox* Combo3 = nullptr;  // instrument port

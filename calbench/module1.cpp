@@ -95,7 +95,7 @@ std::int16_t get_int(std::int32_t i) {
 void put_float(const float& x) {
   // Through its text, the way the value has always been shown: 7 significant digits.
   bool ok = false;
-  const float rounded = QString::number(x, 'g', 7).toFloat(&ok);
+  const float rounded = SingleText(x).toFloat(&ok);
   if (!ok && std::isfinite(x)) return;
   const auto bits = std::bit_cast<std::uint32_t>(ok ? rounded : x);
   for (int k = 0; k < 4; ++k) float_bytes[k] = static_cast<std::uint8_t>(bits >> (8 * k));
@@ -167,5 +167,7 @@ std::optional<std::uint8_t> ToByte(double v) {
 }
 
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
+
+QString SingleText(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
 
 }  // namespace Module1

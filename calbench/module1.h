@@ -52,8 +52,13 @@ double Val(const QString& text);
 std::optional<std::uint8_t> ToByte(double v);
 // The shortest text that reads back as the same number ("0.5", "10").
 QString NumberText(double v);
+// A single float as it has always been shown: at most 7 significant digits,
+// no trailing zeros ("220.5", "-1234").
+QString SingleText(float v);
 
 // The run-time error of a number too large for its byte.
 inline const char kOverflow[] = "溢出";
+// The run-time error of a text where a number must stand.
+inline const char kTypeMismatch[] = "类型不匹配";
 
 }  // namespace Module1

@@ -1,6 +1,9 @@
 #include "instsim/transducer.h"
 
 #include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace instsim {
 
@@ -12,13 +15,98 @@ std::uint8_t Sum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint8_t>(sum);
 }
 
+void SetFloats(ModbusProtocol& m, int address, std::uint16_t start, std::span<const float> values) {
+  for (std::size_t k = 0; k < values.size(); ++k)
+    m.SetFloat(address, static_cast<std::uint16_t>(start + 2 * k), values[k]);
+}
+
+void SetSamples(ModbusProtocol& m, int address, std::uint16_t start, std::span<const std::int16_t> samples) {
+  std::vector<std::uint16_t> words(samples.begin(), samples.end());
+  m.SetRegisters(address, start, words);
+}
+
+void SetLong(ModbusProtocol& m, int address, std::uint16_t reg, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  const std::uint16_t words[] = {static_cast<std::uint16_t>(u >> 16), static_cast<std::uint16_t>(u & 0xFFFF)};
+  m.SetRegisters(address, reg, words);
+}
+
 }  // namespace
+
+TransducerSpectrum TransducerSpectrum::Typical() {
+  TransducerSpectrum s;
+  // Fundamental plus the 3rd and 5th order, in percent of the fundamental.
+  constexpr double kThird = 3.0, kFifth = 1.5;
+  for (int j = 0; j < kSamples; ++j) {
+    const double w = 2 * std::numbers::pi * j / kSamples;
+    const double shape = std::sin(w) + kThird / 100 * std::sin(3 * w) + kFifth / 100 * std::sin(5 * w);
+    s.voltageWave[static_cast<std::size_t>(j)] =
+        static_cast<std::int16_t>(std::lround(2200 * std::numbers::sqrt2 * shape));
+    s.currentWave[static_cast<std::size_t>(j)] =
+        static_cast<std::int16_t>(std::lround(5000 * std::numbers::sqrt2 * std::sin(w - 0.3)));
+  }
+  const double thd = std::sqrt(kThird * kThird + kFifth * kFifth);
+  s.voltagePercent[0] = static_cast<float>(thd);
+  s.voltagePercent[1] = 100.0f;
+  s.voltagePercent[3] = static_cast<float>(kThird);  // order 3 sits at element 4
+  s.voltagePercent[5] = static_cast<float>(kFifth);
+  s.currentPercent[0] = 0.0f;
+  s.currentPercent[1] = 100.0f;
+  for (int k = 0; k < kTable; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    s.voltageAbsolute[i] = k == 0 ? s.voltagePercent[0] : s.voltagePercent[i] * 2.2f;
+    s.currentAbsolute[i] = k == 0 ? s.currentPercent[0] : s.currentPercent[i] * 0.05f;
+  }
+  return s;
+}
 
 TransducerProtocol::TransducerProtocol() = default;
 
 void TransducerProtocol::AddMeter(int address, const TransducerReadings& readings) {
   modbus_.AddUnit(address);
   SetReadings(address, readings);
+  SetSpectrum(address, TransducerSpectrum::Typical());
+  SetParameters(address, {});
+}
+
+void TransducerProtocol::SetSpectrum(int address, const TransducerSpectrum& s) {
+  SetSamples(modbus_, address, kVoltageWave, s.voltageWave);
+  SetSamples(modbus_, address, kCurrentWave, s.currentWave);
+  SetFloats(modbus_, address, kVoltagePercent, s.voltagePercent);
+  SetFloats(modbus_, address, kVoltageAbsolute, s.voltageAbsolute);
+  SetFloats(modbus_, address, kCurrentPercent, s.currentPercent);
+  SetFloats(modbus_, address, kCurrentAbsolute, s.currentAbsolute);
+}
+
+void TransducerProtocol::SetParameters(int address, const TransducerParameters& p) {
+  modbus_.SetRegister(address, kEnergyControl, static_cast<std::uint16_t>(p.energyControl));
+  SetLong(modbus_, address, kAlarmObject, p.alarmObject);
+  modbus_.SetFloat(address, kAlarmHigh, p.alarmHigh);
+  modbus_.SetFloat(address, kAlarmLow, p.alarmLow);
+  modbus_.SetFloat(address, kVoltageRatio, p.voltageRatio);
+  modbus_.SetFloat(address, kCurrentRatio, p.currentRatio);
+  modbus_.SetRegister(address, kMode, static_cast<std::uint16_t>(p.mode));
+  modbus_.SetRegister(address, kRange, static_cast<std::uint16_t>(p.range));
+  modbus_.SetRegister(address, kCrest, static_cast<std::uint16_t>(p.crest));
+}
+
+TransducerParameters TransducerProtocol::Parameters(int address) const {
+  const auto word = [&](std::uint16_t reg) {
+    return static_cast<std::int16_t>(modbus_.Register(address, reg).value_or(0));
+  };
+  TransducerParameters p;
+  p.energyControl = word(kEnergyControl);
+  p.alarmObject = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(modbus_.Register(address, kAlarmObject).value_or(0)) << 16) |
+      modbus_.Register(address, static_cast<std::uint16_t>(kAlarmObject + 1)).value_or(0));
+  p.alarmHigh = modbus_.Float(address, kAlarmHigh).value_or(0.0f);
+  p.alarmLow = modbus_.Float(address, kAlarmLow).value_or(0.0f);
+  p.voltageRatio = modbus_.Float(address, kVoltageRatio).value_or(0.0f);
+  p.currentRatio = modbus_.Float(address, kCurrentRatio).value_or(0.0f);
+  p.mode = word(kMode);
+  p.range = word(kRange);
+  p.crest = word(kCrest);
+  return p;
 }
 
 void TransducerProtocol::RemoveMeter(int address) { modbus_.RemoveUnit(address); }

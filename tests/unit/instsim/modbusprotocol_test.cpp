@@ -217,6 +217,56 @@ TEST_F(TransducerLine, TheBoardAnswersItsOwnRequestWithTenFloatsAndACrc) {
   EXPECT_EQ(next[1], 0x03);
 }
 
+TEST_F(TransducerLine, WaveformsAndHarmonicTablesAnswerWithTheirFullReplies) {
+  TransducerSpectrum spectrum = TransducerSpectrum::Typical();
+  spectrum.voltageWave[0] = 2205;
+  spectrum.currentWave[127] = -1234;
+  spectrum.currentAbsolute[50] = 3.5f;
+  meter.SetSpectrum(2, spectrum);
+  struct Case {
+    std::uint16_t start, count;
+    std::size_t length;
+  };
+  const Case cases[] = {{0x2200, 128, 261}, {0x2500, 128, 261}, {0x2000, 102, 209},
+                        {0x2100, 102, 209}, {0x2300, 102, 209}, {0x2400, 102, 209}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Bytes reply = host.Exchange(ModbusProtocol::Read(2, c.start, c.count), c.length);
+    ASSERT_EQ(reply.size(), c.length);
+    EXPECT_TRUE(ModbusProtocol::CrcMatches(reply));
+    EXPECT_EQ(reply[2], 2 * c.count % 256);
+  }
+  Bytes voltage = host.Exchange(ModbusProtocol::Read(2, 0x2200, 128), 261);
+  ASSERT_EQ(voltage.size(), 261u);
+  EXPECT_EQ(Bytes(voltage.begin() + 3, voltage.begin() + 5), Hex({0x08, 0x9D}));
+  Bytes current = host.Exchange(ModbusProtocol::Read(2, 0x2500, 128), 261);
+  ASSERT_EQ(current.size(), 261u);
+  EXPECT_EQ(Bytes(current.begin() + 257, current.begin() + 259), Hex({0xFB, 0x2E}));
+  Bytes table = host.Exchange(ModbusProtocol::Read(2, 0x2400, 102), 209);
+  ASSERT_EQ(table.size(), 209u);
+  EXPECT_FLOAT_EQ(FloatBE(table, 3 + 4 * 50), 3.5f);
+}
+
+TEST_F(TransducerLine, ParametersWrittenWithFunction0x10ReadBack) {
+  // 电能控制 stop, 报警对象 4, 电压倍率 1.5: as the parameter window writes them.
+  const std::uint16_t energy[] = {2};
+  const std::uint16_t alarm[] = {0, 4};
+  const std::uint16_t ratio[] = {0x3FC0, 0x0000};
+  for (const Bytes& write : {ModbusProtocol::Write(1, 0x1F55, energy), ModbusProtocol::Write(1, 0x1F80, alarm),
+                             ModbusProtocol::Write(1, 0x1F00, ratio)}) {
+    Bytes echo = host.Exchange(write, 8);
+    ASSERT_EQ(echo.size(), 8u);
+    EXPECT_EQ(Bytes(echo.begin(), echo.begin() + 6), Bytes(write.begin(), write.begin() + 6));
+  }
+  const TransducerParameters p = meter.Parameters(1);
+  EXPECT_EQ(p.energyControl, 2);
+  EXPECT_EQ(p.alarmObject, 4);
+  EXPECT_FLOAT_EQ(p.voltageRatio, 1.5f);
+  Bytes mode = host.Exchange(ModbusProtocol::Read(1, 0x1F71, 1), 7);
+  ASSERT_EQ(mode.size(), 7u);
+  EXPECT_EQ(Bytes(mode.begin(), mode.begin() + 5), Hex({0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
 TEST(CalibratorLine, CommandLinesAreLoggedWhateverTheirLineEnds) {
   CalibratorProtocol calibrator;
   Simulator sim(calibrator);
