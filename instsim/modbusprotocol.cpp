@@ -6,8 +6,7 @@ namespace instsim {
 
 namespace {
 
-// The most registers one standard request may read (write: 123).
-constexpr int kMaxReadCount = 125;
+// The most registers one standard request may write.
 constexpr int kMaxWriteCount = 123;
 // A frame of an unknown layout is looked for this far before its first byte
 // is given up.
@@ -145,7 +144,7 @@ Bytes ModbusProtocol::Answer(Table& table, std::span<const std::uint8_t> frame) 
 
   const std::uint16_t start = Word(frame, 2);
   const int count = Word(frame, 4);
-  if (count == 0 || count > (reads ? kMaxReadCount : kMaxWriteCount) || (writes && frame[6] != 2 * count))
+  if (count == 0 || count > (reads ? functions_.maxReadCount : kMaxWriteCount) || (writes && frame[6] != 2 * count))
     return Exception(address, function, kIllegalDataValue);
   if (start + count > 0x10000) return Exception(address, function, kIllegalDataAddress);
   for (int k = 0; k < count; ++k)

@@ -27,6 +27,9 @@ struct ModbusFunctions {
   // Laid out as 0x10: address, function, start, count, byte count, data, CRC;
   // answered by the echo of the first six bytes.
   std::set<std::uint8_t> writes{0x10};
+  // The most registers one read may ask for: the standard's 125, unless an
+  // instrument reads more in one go (its byte count then keeps only the low byte).
+  int maxReadCount = 125;
 };
 
 class ModbusProtocol : public Protocol {

@@ -60,7 +60,8 @@ TransducerSpectrum TransducerSpectrum::Typical() {
   return s;
 }
 
-TransducerProtocol::TransducerProtocol() = default;
+// The waveforms are read as 128 registers in one request.
+TransducerProtocol::TransducerProtocol() : modbus_(ModbusFunctions{{0x03}, {0x10}, 128}) {}
 
 void TransducerProtocol::AddMeter(int address, const TransducerReadings& readings) {
   modbus_.AddUnit(address);

@@ -62,7 +62,7 @@ Range Nice(double lo, double hi) {
     hi += 0.5;
   }
   const double step = plat::chart::NiceStep(hi - lo, kMaxValueSteps);
-  return {std::floor(lo / step - 1e-9) * step, std::ceil(hi / step + 1e-9) * step};
+  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
 }
 
 QString ColourText(const QColor& c) { return c.name(QColor::HexRgb); }
@@ -251,6 +251,11 @@ void ChartControl::Rebuild() {
       lo = std::min(lo, 0.0);
       hi = std::max(hi, 0.0);
       if (hi == lo) hi = 1;
+    } else {
+      // A line along the highest or lowest value stays inside the plot.
+      const double room = (hi - lo) * 0.05;
+      lo -= room;
+      hi += room;
     }
     const Range r = Nice(lo, hi);
     axes_[a].min = r.min;
