@@ -97,6 +97,11 @@ void Simulator::SetFault(int unit, int function, Fault fault) {
   faults_[{unit, function}] = fault;
 }
 
+void Simulator::SetFaultPolicy(FaultPolicy policy) {
+  std::lock_guard lock(mutex_);
+  policy_ = std::move(policy);
+}
+
 void Simulator::ClearFaults() {
   std::lock_guard lock(mutex_);
   faults_.clear();
@@ -210,10 +215,15 @@ void Simulator::Respond(const Verdict& verdict, Clock::time_point requestStart, 
   std::string note;
   {
     std::lock_guard lock(mutex_);
-    auto it = faults_.find({verdict.unit, verdict.function});
-    if (it != faults_.end()) {
-      Fault fault = it->second;
-      if (!fault.sticky) faults_.erase(it);
+    std::optional<Fault> chosen;
+    if (auto it = faults_.find({verdict.unit, verdict.function}); it != faults_.end()) {
+      chosen = it->second;
+      if (!it->second.sticky) faults_.erase(it);
+    } else if (policy_) {
+      chosen = policy_(verdict.unit, verdict.function);
+    }
+    if (chosen) {
+      const Fault fault = *chosen;
       note = kFaultNotes[static_cast<int>(fault.kind)];
       switch (fault.kind) {
         case FaultKind::Silence:

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -66,6 +67,10 @@ class Simulator {
 
   void SetFault(int unit, int function, Fault fault);
   void ClearFaults();
+  // Asked for every answered request that no fault set above matches: a
+  // fault to apply to its reply, or nothing. Runs on the simulator's thread.
+  using FaultPolicy = std::function<std::optional<Fault>(int unit, int function)>;
+  void SetFaultPolicy(FaultPolicy policy);
 
   std::vector<LogEntry> Log() const;
   void ClearLog();
@@ -111,6 +116,7 @@ class Simulator {
   std::vector<LogEntry> log_;
   std::size_t requests_ = 0;
   std::map<std::pair<int, int>, Fault> faults_;
+  FaultPolicy policy_;
   std::function<void(const LogEntry&)> listener_;
 };
 
