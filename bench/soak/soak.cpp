@@ -75,14 +75,22 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
     const char* v = argv[i + 1];
-    if (k == "--exchanges") o.exchanges = std::atol(v);
-    else if (k == "--baud") o.baud = std::atoi(v);
-    else if (k == "--fault-rate") o.faultRate = std::atof(v);
-    else if (k == "--meters") o.meters = std::max(1, std::atoi(v));
-    else if (k == "--outage-every") o.outageEverySec = std::atoi(v);
-    else if (k == "--outage-ms") o.outageMs = std::atoi(v);
-    else if (k == "--seed") o.seed = static_cast<unsigned>(std::atol(v));
-    else std::fprintf(stderr, "soak: unknown option %s\n", k.c_str());
+    if (k == "--exchanges")
+      o.exchanges = std::atol(v);
+    else if (k == "--baud")
+      o.baud = std::atoi(v);
+    else if (k == "--fault-rate")
+      o.faultRate = std::atof(v);
+    else if (k == "--meters")
+      o.meters = std::max(1, std::atoi(v));
+    else if (k == "--outage-every")
+      o.outageEverySec = std::atoi(v);
+    else if (k == "--outage-ms")
+      o.outageMs = std::atoi(v);
+    else if (k == "--seed")
+      o.seed = static_cast<unsigned>(std::atol(v));
+    else
+      std::fprintf(stderr, "soak: unknown option %s\n", k.c_str());
   }
   return o;
 }
@@ -264,8 +272,10 @@ Check Compare(const std::vector<Sequence>& seqs, const std::vector<QStringList>&
     switch (s.outcome) {
       case Outcome::kGood:
         ++c.expected;
-        if (matches) ++r;
-        else ++c.missing;
+        if (matches)
+          ++r;
+        else
+          ++c.missing;
         break;
       case Outcome::kEither:
         ++c.either;
@@ -497,6 +507,11 @@ int main(int argc, char** argv) {
   tick.stop();
   report.stop();
   const double seconds = clock.elapsed() / 1000.0;
+  last = sample();
+  for (Sequence& s : tally.Take()) sequences.push_back(s);
+  // The sequence in flight when Stop is pressed still ends, and its row goes
+  // to the DDE window; the record file takes rows only while the cycle runs.
+  const std::size_t beforeStop = sequences.size();
 
   // Stop, and the page must come back to idle.
   plat::win::SendCommand(page->GetSafeHwnd(), plat::dlg::kIdOk);
@@ -509,10 +524,12 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   tally.Finish();
   for (Sequence& s : tally.Take()) sequences.push_back(s);
-  if (!sampled) first = sample();
-  last = sample();
+  if (!sampled) first = last;
 
-  const Check file = Compare(sequences, FileRows(g_appState.m_strRecordFile));
+  std::vector<Sequence> fileSequences = sequences;
+  for (std::size_t i = beforeStop; i < fileSequences.size(); ++i)
+    if (fileSequences[i].outcome == Outcome::kGood) fileSequences[i].outcome = Outcome::kEither;
+  const Check file = Compare(fileSequences, FileRows(g_appState.m_strRecordFile));
   const Check grid = Compare(sequences, GridRows());
   const long served = tally.served;
   std::printf("soak: %s, %d meters, seed %u\n", opt.baud > 0 ? (std::to_string(opt.baud) + " baud").c_str() : "unpaced",
@@ -525,8 +542,9 @@ int main(int argc, char** argv) {
   std::printf("  record file: found %ld, missing %ld, extra %ld\n", file.found, file.missing, file.extra);
   std::printf("  DDE grid:    found %ld, missing %ld, extra %ld\n", grid.found, grid.missing, grid.extra);
   std::printf("  hangs %ld, idle after Stop: %s\n", hangs, idle ? "yes" : "no");
-  std::printf("  RSS %ld kB -> %ld kB, descriptors %ld -> %ld, page timers %d -> %d\n", first.rssKb, last.rssKb,
-              first.fds, last.fds, first.pageTimers, last.pageTimers);
+  std::printf(
+      "  RSS %ld kB -> %ld kB, descriptors %ld -> %ld, page timers %d -> %d (after the first minute -> at the end)\n",
+      first.rssKb, last.rssKb, first.fds, last.fds, first.pageTimers, last.pageTimers);
   const long moreRows = last.gridRows - first.gridRows;
   if (moreRows > 0)
     std::printf("  DDE grid rows %ld -> %ld: %.0f bytes of RSS per row\n", first.gridRows, last.gridRows,
