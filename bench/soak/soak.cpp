@@ -17,7 +17,7 @@
 //     --seed S
 //
 // Prints the figures and exits with 1 when a row is missing, extra or wrong,
-// or the page hung.
+// or the page hung. Ctrl-C (or SIGTERM) ends the run early, checked as ever.
 
 #include "app/ddedatadlg.h"
 #include "controls/editex.h"
@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <array>
@@ -59,6 +60,10 @@
 #include <vector>
 
 namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
 
 struct Options {
   long exchanges = 1000000;
@@ -493,7 +498,7 @@ int main(int argc, char** argv) {
       first = sample();
       sampled = true;
     }
-    if (tally.served >= opt.exchanges) QApplication::exit(0);
+    if (tally.served >= opt.exchanges || g_interrupted) QApplication::exit(0);
   });
   QTimer report;
   report.setInterval(10000);
@@ -501,6 +506,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "soak: %ld exchanges, %ld faults, %.0f s\n", tally.served.load(), tally.faults.load(),
                  clock.elapsed() / 1000.0);
   });
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
   tick.start();
   report.start();
   const int rc = QApplication::exec();
