@@ -1,4 +1,5 @@
-// Soak: a poll page cycles over simulated meters for a million exchanges while
+// Soak: a poll page (the additive-sum tk63 or the panel meters' Modbus
+// km2102) cycles over simulated meters for a million exchanges while
 // faults are injected at random (silence, short and garbled replies, an extra
 // byte, replies late within and beyond the wait, the port gone for a while),
 // with recording on and the real DDE window taking every row. Independently
@@ -15,6 +16,8 @@
 //     --outage-every S  the port disappears every S seconds (default 120; 0: never)
 //     --outage-ms M     for M milliseconds (default 3000)
 //     --seed S
+//     --page P          tk63 (default), the additive-sum page, or km2102, the
+//                       panel meters' Modbus page
 //
 // Prints the figures and exits with 1 when a row is missing, extra or wrong,
 // or the page hung. Ctrl-C (or SIGTERM) ends the run early, checked as ever.
@@ -26,10 +29,15 @@
 #include "link/commport.h"
 #include "link/ids.h"
 #include "link/langtext.h"
+#include "pages/modbus/km2102.h"
+#include "pages/modbus/modbusformat.h"
+#include "pages/modbus/modbusids.h"
+#include "pages/modbus/modbuspages.h"
 #include "pages/sum/sumformat.h"
 #include "pages/sum/sumpages.h"
 #include "pages/sum/sumtexts.h"
 #include "pages/sum/tk63.h"
+#include "instsim/panelmeter.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
 #include "platform/text/text.h"
@@ -53,6 +61,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -73,6 +82,7 @@ struct Options {
   int outageEverySec = 120;
   int outageMs = 3000;
   unsigned seed = 1;
+  std::string page = "tk63";
 };
 
 Options Parse(int argc, char** argv) {
@@ -94,6 +104,8 @@ Options Parse(int argc, char** argv) {
       o.outageMs = std::atoi(v);
     else if (k == "--seed")
       o.seed = static_cast<unsigned>(std::atol(v));
+    else if (k == "--page")
+      o.page = v;
     else
       std::fprintf(stderr, "soak: unknown option %s\n", k.c_str());
   }
@@ -104,33 +116,216 @@ Options Parse(int argc, char** argv) {
 enum class Outcome { kGood, kFailed, kEither };
 
 constexpr int kPort = 7;
-constexpr std::uint8_t kBasic = 0x10;
-constexpr std::uint8_t kEnergy = 0x43;
 
-// One address sequence as the simulator served it: the basic reply's floats,
-// the energy reply's floats, and whether every reply was good.
+// One address sequence as the simulator served it: the values of each good
+// reply, in the page's row order, and whether every reply was good.
 struct Sequence {
+  static constexpr int kValues = 8;
   std::uint8_t addr = 0;
   Outcome outcome = Outcome::kGood;
-  std::array<float, 5> basic{};
-  std::array<float, 2> energy{};
-  bool hasBasic = false;
-  bool hasEnergy = false;
+  std::uint16_t asked = 0;    // one bit per item asked for
+  std::uint16_t replied = 0;  // one bit per item with a good reply
+  std::array<float, kValues> values{};
+
+  bool Has(int item) const { return (replied >> item & 1) != 0; }
 };
 
-float FloatAt(const instsim::Bytes& b, int i) {
-  std::uint32_t w = 0;
-  for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(b[static_cast<std::size_t>(3 + 4 * i + k)]) << (8 * k);
-  float f;
-  std::memcpy(&f, &w, 4);
-  return f;
-}
+// A request as the meters saw it: the address, the page's item it asks for,
+// and whether it begins an address sequence.
+struct Request {
+  std::uint8_t addr = 0;
+  int item = 0;
+  bool first = false;
+};
+
+// What the soak must know of the page it drives and the meters it talks to.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual instsim::Protocol& Line() = 0;
+  // The meters at 1..count, and new readings for them now and then, so that
+  // each row's values tell which reply they came from.
+  virtual void SetReadings(int addr, std::mt19937& rng) = 0;
+  virtual std::optional<Request> Parse(const instsim::Bytes& request) const = 0;
+  virtual void Take(Sequence& s, int item, const instsim::Bytes& reply) const = 0;
+  virtual int WaitMs(int function) const = 0;
+  // Columns 1 to Columns() of the row a good sequence must have produced.
+  virtual QStringList ExpectedRow(const Sequence& s) const = 0;
+  virtual int Columns() const = 0;
+  // The items a sequence must ask for to give a row: a page that reopens the
+  // port before each item ends the address when it cannot, and gives no row.
+  virtual std::uint16_t ItemsNeeded() const { return 0; }
+  // The model as the frame sets it before it opens the page.
+  virtual void SetModel() const = 0;
+  // The page made and its items ticked; null when it failed.
+  virtual std::unique_ptr<CPollPage> MakePage(QWidget* parent) const = 0;
+
+ protected:
+  static float Jitter(std::mt19937& rng, float v) { return v * std::uniform_real_distribution<float>(0.9f, 1.1f)(rng); }
+};
+
+// The additive-sum page of the single-phase meter: a basic request (five
+// floats) and the energy request (energy and time) per address.
+class SumTarget final : public Target {
+ public:
+  explicit SumTarget(int meters) {
+    for (int a = 1; a <= meters; ++a) proto_.SetProfile(a, instsim::Profile::SinglePhase());
+  }
+  instsim::Protocol& Line() override { return proto_; }
+  void SetReadings(int addr, std::mt19937& rng) override {
+    instsim::Readings r = proto_.GetReadings(addr);
+    r.u = Jitter(rng, 220.0f) + static_cast<float>(addr);
+    r.i = Jitter(rng, 5.0f);
+    r.p = Jitter(rng, 1000.0f);
+    r.f = Jitter(rng, 50.0f);
+    r.pf = Jitter(rng, 0.9f);
+    proto_.SetReadings(addr, r);
+  }
+  std::optional<Request> Parse(const instsim::Bytes& b) const override {
+    if (b.size() != 4) return std::nullopt;
+    return Request{b[1], b[2] == kBasic ? kBasicItem : kEnergyItem, b[2] == kBasic};
+  }
+  void Take(Sequence& s, int item, const instsim::Bytes& reply) const override {
+    const int count = item == kBasicItem ? 5 : 2;
+    if (reply.size() < static_cast<std::size_t>(3 + 4 * count + 1)) return;
+    const int first = item == kBasicItem ? 0 : 5;
+    for (int i = 0; i < count; ++i) s.values[static_cast<std::size_t>(first + i)] = FloatAt(reply, i);
+    s.replied |= static_cast<std::uint16_t>(1 << item);
+  }
+  int WaitMs(int function) const override { return function == kBasic ? 2000 : 1000; }
+  QStringList ExpectedRow(const Sequence& s) const override {
+    QStringList row;
+    row << QString::number(s.addr);
+    const auto& v = s.values;
+    if (s.Has(kBasicItem))
+      row << sumformat::Voltage(v[0]) << sumformat::Current(v[1]) << sumformat::Power(v[2])
+          << sumformat::Frequency(v[3]) << sumformat::PowerFactor(v[4]);
+    else
+      row << QString() << QString() << QString() << QString() << QString();
+    if (s.Has(kEnergyItem)) {
+      const sumformat::TimeParts t = sumformat::SplitMinutes(v[6]);
+      row << sumformat::Energy(v[5]) << Text(sumtext::kHoursMinutesSeconds, {t.hours, t.minutes, t.seconds});
+    } else {
+      row << QString() << QString();
+    }
+    return row;
+  }
+  int Columns() const override { return 8; }
+  void SetModel() const override {
+    RegisterSumPages();
+    g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("KMD714");
+    g_appState.m_nModelType = 1;
+  }
+  std::unique_ptr<CPollPage> MakePage(QWidget* parent) const override {
+    auto page = std::make_unique<tk63>();
+    if (!page->Create(125, parent)) return nullptr;
+    return page;
+  }
+
+ private:
+  static constexpr std::uint8_t kBasic = 0x10;
+  static constexpr int kBasicItem = 0;
+  static constexpr int kEnergyItem = 1;
+  // Little-endian floats behind the three header bytes.
+  static float FloatAt(const instsim::Bytes& b, int i) {
+    std::uint32_t w = 0;
+    for (int k = 0; k < 4; ++k) w |= static_cast<std::uint32_t>(b[static_cast<std::size_t>(3 + 4 * i + k)]) << (8 * k);
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+  }
+  instsim::SumProtocol proto_;
+};
+
+// The panel meters' Modbus poll page on a meter that counts energy: one read
+// per ticked item, the six measurements, energy and time, each a float over
+// two registers. Every one of them is a row column.
+class ModbusTarget final : public Target {
+ public:
+  explicit ModbusTarget(int meters) : proto_(instsim::PanelMeterFunctions()) {
+    for (int a = 1; a <= meters; ++a) instsim::AddSinglePhasePanel(proto_, a);
+  }
+  instsim::Protocol& Line() override { return proto_; }
+  void SetReadings(int addr, std::mt19937& rng) override {
+    instsim::PanelReadings r;
+    r.u = Jitter(rng, 220.0f) + static_cast<float>(addr);
+    r.i = Jitter(rng, 5.0f);
+    r.p = Jitter(rng, 1000.0f);
+    r.pf = Jitter(rng, 0.9f);
+    r.f = Jitter(rng, 50.0f);
+    r.q = Jitter(rng, 300.0f);
+    r.energy = Jitter(rng, 12.5f);
+    r.minutes = Jitter(rng, 90.0f);
+    instsim::AddSinglePhasePanel(proto_, addr, r);
+  }
+  std::optional<Request> Parse(const instsim::Bytes& b) const override {
+    if (b.size() != 8 || b[1] != 0x03) return std::nullopt;
+    const int reg = b[2] << 8 | b[3];
+    for (int item = 0; item < Sequence::kValues; ++item)
+      if (kRegisters[static_cast<std::size_t>(item)] == reg) return Request{b[0], item, item == 0};
+    return std::nullopt;
+  }
+  void Take(Sequence& s, int item, const instsim::Bytes& reply) const override {
+    if (reply.size() < 9) return;
+    const std::uint32_t w = static_cast<std::uint32_t>(reply[3]) << 24 | static_cast<std::uint32_t>(reply[4]) << 16 |
+                            static_cast<std::uint32_t>(reply[5]) << 8 | reply[6];
+    float f;
+    std::memcpy(&f, &w, 4);
+    s.values[static_cast<std::size_t>(item)] = f;
+    s.replied |= static_cast<std::uint16_t>(1 << item);
+  }
+  int WaitMs(int) const override { return modbus::kWaitMs; }
+  QStringList ExpectedRow(const Sequence& s) const override {
+    QStringList row;
+    row << QString::number(s.addr);
+    for (int item = 0; item < Sequence::kValues; ++item) {
+      const float v = s.values[static_cast<std::size_t>(item)];
+      if (!s.Has(item))
+        row << QString();
+      else if (item == kEnergyItem)
+        row << modbusformat::Energy(v);
+      else if (item == kMinutesItem)
+        row << modbusformat::Minutes(v);
+      else
+        row << modbusformat::Number(v);
+    }
+    return row;
+  }
+  int Columns() const override { return 9; }
+  std::uint16_t ItemsNeeded() const override { return (1 << Sequence::kValues) - 1; }
+  void SetModel() const override {
+    RegisterModbusPages();
+    g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("KM4115");
+    g_appState.m_nModelType = 2;
+  }
+  std::unique_ptr<CPollPage> MakePage(QWidget* parent) const override {
+    auto page = std::make_unique<km2102>();
+    if (!page->Create(173, parent)) return nullptr;
+    // Only the items that make the row: the limits and codes would not show in it.
+    using namespace modbusid;
+    for (int box :
+         {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK6, IDC_CHECK7, IDC_CHECK8,
+          IDC_CHECK9, IDC_CHECK10, IDC_CHECK11, IDC_CHECK12, IDC_CHECK13, IDC_CHECK14, IDC_CHECK15, IDC_CHECK17})
+      page->CheckDlgButton(box, 0);
+    for (int box : {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK14, IDC_CHECK15})
+      page->CheckDlgButton(box, 1);
+    return page;
+  }
+
+ private:
+  static constexpr int kEnergyItem = 6;
+  static constexpr int kMinutesItem = 7;
+  static constexpr std::array<int, Sequence::kValues> kRegisters{
+      instsim::panel::kU, instsim::panel::kI, instsim::panel::kP,      instsim::panel::kPf,
+      instsim::panel::kF, instsim::panel::kQ, instsim::panel::kEnergy, instsim::panel::kMinutes};
+  instsim::ModbusProtocol proto_;
+};
 
 // The simulator's side of the tally. Runs on the simulator's thread; the GUI
 // thread takes finished sequences under the mutex.
 class Tally {
  public:
-  Tally(const Options& o) : rng_(o.seed), rate_(o.faultRate) {}
+  Tally(const Options& o, const Target& target) : target_(target), rng_(o.seed), rate_(o.faultRate) {}
 
   std::optional<instsim::Fault> Choose(int /*unit*/, int function) {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -138,7 +333,7 @@ class Tally {
       pending_ = Outcome::kGood;
       return std::nullopt;
     }
-    const int waitMs = function == kBasic ? 2000 : 1000;
+    const int waitMs = target_.WaitMs(function);
     instsim::Fault f;
     switch (std::uniform_int_distribution<int>(0, 6)(rng_)) {
       case 0:
@@ -159,8 +354,9 @@ class Tally {
         pending_ = Outcome::kFailed;
         break;
       case 4:
-        // Read with the reply or dropped before the next request: either
-        // way the values stand, so a row may or may not follow.
+        // Read with the reply (wrong then for a page that checks every
+        // byte) or dropped before the next request: a row may or may not
+        // follow, and when one does its values stand.
         f.kind = instsim::FaultKind::ExtraByte;
         f.k = 0x5A;
         pending_ = Outcome::kEither;
@@ -184,14 +380,17 @@ class Tally {
 
   void OnLog(const instsim::LogEntry& e) {
     if (e.direction == instsim::Direction::In) {
-      if (!e.note.empty() || e.bytes.size() != 4) return;
+      if (!e.note.empty()) return;
+      const std::optional<Request> r = target_.Parse(e.bytes);
+      if (!r) return;
       ++served;
-      command_ = e.bytes[2];
-      if (command_ == kBasic) {
+      item_ = r->item;
+      if (r->first) {
         Finish();
         current_ = Sequence{};
-        current_->addr = e.bytes[1];
+        current_->addr = r->addr;
       }
+      if (current_) current_->asked |= static_cast<std::uint16_t>(1 << item_);
       pending_ = Outcome::kGood;
       return;
     }
@@ -201,18 +400,14 @@ class Tally {
     if (o == Outcome::kFailed) s.outcome = Outcome::kFailed;
     if (o == Outcome::kEither && s.outcome == Outcome::kGood) s.outcome = Outcome::kEither;
     if (o == Outcome::kFailed) return;
-    if (command_ == kBasic && e.bytes.size() >= 24) {
-      for (int i = 0; i < 5; ++i) s.basic[static_cast<std::size_t>(i)] = FloatAt(e.bytes, i);
-      s.hasBasic = true;
-    } else if (command_ == kEnergy && e.bytes.size() >= 12) {
-      for (int i = 0; i < 2; ++i) s.energy[static_cast<std::size_t>(i)] = FloatAt(e.bytes, i);
-      s.hasEnergy = true;
-    }
+    target_.Take(s, item_, e.bytes);
   }
 
-  // Closes the sequence in flight (at the end of the run).
+  // Closes the sequence in flight, as the next begins and at the end of the run.
   void Finish() {
     if (!current_) return;
+    const std::uint16_t needed = target_.ItemsNeeded();
+    if ((current_->asked & needed) != needed) current_->outcome = Outcome::kFailed;
     std::lock_guard lock(mutex_);
     done_.push_back(*current_);
     current_.reset();
@@ -229,33 +424,15 @@ class Tally {
   std::atomic<long> faults{0};
 
  private:
+  const Target& target_;
   std::mt19937 rng_;
   double rate_;
   Outcome pending_ = Outcome::kGood;
-  std::uint8_t command_ = 0;
+  int item_ = 0;
   std::optional<Sequence> current_;
   std::mutex mutex_;
   std::deque<Sequence> done_;
 };
-
-// The row texts a good sequence must have produced (columns 1 to 8).
-QStringList ExpectedRow(const Sequence& s) {
-  QStringList row;
-  row << QString::number(s.addr);
-  if (s.hasBasic) {
-    row << sumformat::Voltage(s.basic[0]) << sumformat::Current(s.basic[1]) << sumformat::Power(s.basic[2])
-        << sumformat::Frequency(s.basic[3]) << sumformat::PowerFactor(s.basic[4]);
-  } else {
-    row << QString() << QString() << QString() << QString() << QString();
-  }
-  if (s.hasEnergy) {
-    const sumformat::TimeParts t = sumformat::SplitMinutes(s.energy[1]);
-    row << sumformat::Energy(s.energy[0]) << Text(sumtext::kHoursMinutesSeconds, {t.hours, t.minutes, t.seconds});
-  } else {
-    row << QString() << QString();
-  }
-  return row;
-}
 
 // Compares the rows found with the sequences served, in order.
 struct Check {
@@ -267,13 +444,13 @@ struct Check {
   long extra = 0;  // rows for failed sequences, or rows matching nothing
 };
 
-Check Compare(const std::vector<Sequence>& seqs, const std::vector<QStringList>& rows) {
+Check Compare(const Target& target, const std::vector<Sequence>& seqs, const std::vector<QStringList>& rows) {
   Check c;
   c.found = static_cast<long>(rows.size());
   std::size_t r = 0;
   for (std::size_t i = 0; i < seqs.size(); ++i) {
     const Sequence& s = seqs[i];
-    const bool matches = r < rows.size() && rows[r] == ExpectedRow(s);
+    const bool matches = r < rows.size() && rows[r] == target.ExpectedRow(s);
     switch (s.outcome) {
       case Outcome::kGood:
         ++c.expected;
@@ -295,7 +472,7 @@ Check Compare(const std::vector<Sequence>& seqs, const std::vector<QStringList>&
         // (one meter, readings unchanged): then the row is that one's.
         std::size_t next = i + 1;
         while (next < seqs.size() && seqs[next].outcome == Outcome::kFailed) ++next;
-        if (next < seqs.size() && rows[r] == ExpectedRow(seqs[next])) break;
+        if (next < seqs.size() && rows[r] == target.ExpectedRow(seqs[next])) break;
         ++c.extra;
         ++r;
         break;
@@ -306,8 +483,8 @@ Check Compare(const std::vector<Sequence>& seqs, const std::vector<QStringList>&
   return c;
 }
 
-// The record file's data rows: columns 1 to 8 of every line but the header.
-std::vector<QStringList> FileRows(const QString& path) {
+// The record file's data rows: columns 1 to `columns` of every line but the header.
+std::vector<QStringList> FileRows(const QString& path, int columns) {
   std::vector<QStringList> rows;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return rows;
@@ -315,14 +492,14 @@ std::vector<QStringList> FileRows(const QString& path) {
     QString line = plat::text::FromCp936(f.readLine());
     while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
     QStringList cols = line.split(u',');
-    if (cols.size() < 9 || cols[0] == QStringLiteral("时间")) continue;
-    rows.push_back(cols.mid(1, 8));
+    if (cols.size() < columns + 1 || cols[0] == QStringLiteral("时间")) continue;
+    rows.push_back(cols.mid(1, columns));
   }
   return rows;
 }
 
 // The DDE grid's data rows, sheet after sheet.
-std::vector<QStringList> GridRows() {
+std::vector<QStringList> GridRows(int columns) {
   std::vector<QStringList> rows;
   const int sheets = g_ddeGrid.SheetGetSheetCount();
   for (int s = 1; s <= sheets; ++s) {
@@ -332,7 +509,7 @@ std::vector<QStringList> GridRows() {
       if (first.isEmpty()) break;
       if (first == QStringLiteral("时间")) continue;
       QStringList row;
-      for (int c = 2; c <= 9; ++c) row << g_ddeGrid.SheetGetData(c, r);
+      for (int c = 2; c <= columns + 1; ++c) row << g_ddeGrid.SheetGetData(c, r);
       rows.push_back(row);
     }
   }
@@ -370,6 +547,7 @@ struct Sample {
   long rssKb = 0;
   long fds = 0;
   long gridRows = 0;
+  long tallyKb = 0;  // the soak's own list of sequences, part of the RSS
   int pageTimers = 0;
 };
 
@@ -380,7 +558,15 @@ int main(int argc, char** argv) {
   const Options opt = Parse(argc, argv);
   plat::win::SetBoxResponder([](const plat::win::BoxCall&) { return plat::win::kIdOk; });
   CEditEx::SetBeep([] {});
-  RegisterSumPages();
+  std::unique_ptr<Target> target;
+  if (opt.page == "tk63") {
+    target = std::make_unique<SumTarget>(opt.meters);
+  } else if (opt.page == "km2102") {
+    target = std::make_unique<ModbusTarget>(opt.meters);
+  } else {
+    std::fprintf(stderr, "soak: no page %s: tk63 or km2102\n", opt.page.c_str());
+    return 2;
+  }
 
   QTemporaryDir dir;
   if (!dir.isValid() || !QDir::setCurrent(dir.path())) return 2;
@@ -389,10 +575,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  Tally tally(opt);
-  instsim::SumProtocol proto;
-  for (int a = 1; a <= opt.meters; ++a) proto.SetProfile(a, instsim::Profile::SinglePhase());
-  instsim::Simulator sim(proto);
+  Tally tally(opt, *target);
+  instsim::Simulator sim(target->Line());
   if (!sim.Start()) return 2;
   sim.SetPacingBaud(opt.baud);
   sim.SetFaultPolicy([&](int unit, int function) { return tally.Choose(unit, function); });
@@ -405,8 +589,7 @@ int main(int argc, char** argv) {
   g_commPort.m_nPort = kPort;
   g_commPort.m_strBaud = QString::number(opt.baud > 0 ? opt.baud : 115200);
   g_appState.m_szAppDir = dir.path();
-  g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("KMD714");
-  g_appState.m_nModelType = 1;
+  target->SetModel();
   g_appState.m_bRecord = true;
   g_appState.m_nAddress = opt.meters;
 
@@ -418,8 +601,8 @@ int main(int argc, char** argv) {
   }
   dde->DlgItem<QAbstractButton>(CDdeDataDlg::kIdAutoUpdate)->click();
 
-  auto page = std::make_unique<tk63>();
-  if (!page->Create(125, frame.centralWidget())) return 2;
+  std::unique_ptr<CPollPage> page = target->MakePage(frame.centralWidget());
+  if (!page) return 2;
   page->CheckDlgButton(CPollPage::IDC_CYCLE, 1);
   page->OnCycleCheck();
   page->SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
@@ -432,7 +615,6 @@ int main(int argc, char** argv) {
 
   std::vector<Sequence> sequences;
   std::mt19937 rng(opt.seed + 1);
-  std::uniform_real_distribution<float> jitter(0.9f, 1.1f);
   QElapsedTimer clock;
   clock.start();
   Sample first, last;
@@ -448,7 +630,8 @@ int main(int argc, char** argv) {
     Sample s;
     s.rssKb = RssKb();
     s.fds = OpenDescriptors();
-    s.gridRows = static_cast<long>(GridRows().size());
+    s.gridRows = static_cast<long>(GridRows(target->Columns()).size());
+    s.tallyKb = static_cast<long>(sequences.capacity() * sizeof(Sequence) / 1024);
     for (int id : {IDT_REPLY_READY, IDT_REPLY_TIMEOUT, IDT_CYCLE_DELAY}) s.pageTimers += page->IsTimerSet(id) ? 1 : 0;
     return s;
   };
@@ -458,15 +641,7 @@ int main(int argc, char** argv) {
   QObject::connect(&tick, &QTimer::timeout, [&] {
     const qint64 now = clock.elapsed();
     // New readings now and then, so each row's values tell which reply they came from.
-    for (int a = 1; a <= opt.meters; ++a) {
-      instsim::Readings r = proto.GetReadings(a);
-      r.u = 220.0f * jitter(rng) + static_cast<float>(a);
-      r.i = 5.0f * jitter(rng);
-      r.p = 1000.0f * jitter(rng);
-      r.f = 50.0f * jitter(rng);
-      r.pf = 0.9f * jitter(rng);
-      proto.SetReadings(a, r);
-    }
+    for (int a = 1; a <= opt.meters; ++a) target->SetReadings(a, rng);
     for (Sequence& s : tally.Take()) sequences.push_back(s);
 
     if (nextOutage >= 0 && !inOutage && now >= nextOutage) {
@@ -536,11 +711,11 @@ int main(int argc, char** argv) {
   std::vector<Sequence> fileSequences = sequences;
   for (std::size_t i = beforeStop; i < fileSequences.size(); ++i)
     if (fileSequences[i].outcome == Outcome::kGood) fileSequences[i].outcome = Outcome::kEither;
-  const Check file = Compare(fileSequences, FileRows(g_appState.m_strRecordFile));
-  const Check grid = Compare(sequences, GridRows());
+  const Check file = Compare(*target, fileSequences, FileRows(g_appState.m_strRecordFile, target->Columns()));
+  const Check grid = Compare(*target, sequences, GridRows(target->Columns()));
   const long served = tally.served;
-  std::printf("soak: %s, %d meters, seed %u\n", opt.baud > 0 ? (std::to_string(opt.baud) + " baud").c_str() : "unpaced",
-              opt.meters, opt.seed);
+  std::printf("soak: %s, %s, %d meters, seed %u\n", opt.page.c_str(),
+              opt.baud > 0 ? (std::to_string(opt.baud) + " baud").c_str() : "unpaced", opt.meters, opt.seed);
   std::printf("  exchanges %ld in %.0f s (%.0f/s), faults %ld (%.3f%%), outages %ld, resumed %ld\n", served, seconds,
               served / std::max(seconds, 1e-9), tally.faults.load(), 100.0 * tally.faults / std::max(served, 1L),
               outages, resumed);
@@ -553,9 +728,12 @@ int main(int argc, char** argv) {
       "  RSS %ld kB -> %ld kB, descriptors %ld -> %ld, page timers %d -> %d (after the first minute -> at the end)\n",
       first.rssKb, last.rssKb, first.fds, last.fds, first.pageTimers, last.pageTimers);
   const long moreRows = last.gridRows - first.gridRows;
+  std::printf("  the soak's own tally %ld kB -> %ld kB\n", first.tallyKb, last.tallyKb);
   if (moreRows > 0)
-    std::printf("  DDE grid rows %ld -> %ld: %.0f bytes of RSS per row\n", first.gridRows, last.gridRows,
-                1024.0 * static_cast<double>(last.rssKb - first.rssKb) / static_cast<double>(moreRows));
+    std::printf("  DDE grid rows %ld -> %ld: %.0f bytes of RSS per row besides the tally\n", first.gridRows,
+                last.gridRows,
+                1024.0 * static_cast<double>(last.rssKb - first.rssKb - (last.tallyKb - first.tallyKb)) /
+                    static_cast<double>(moreRows));
 
   page.reset();
   dde->DestroyWindow();
