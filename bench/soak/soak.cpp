@@ -124,6 +124,7 @@ struct Sequence {
   std::uint8_t addr = 0;
   Outcome outcome = Outcome::kGood;
   std::uint16_t asked = 0;    // one bit per item asked for
+  long servedBefore = 0;      // requests served before the sequence began
   std::uint16_t replied = 0;  // one bit per item with a good reply
   std::array<float, kValues> values{};
 
@@ -237,9 +238,9 @@ class SumTarget final : public Target {
   instsim::SumProtocol proto_;
 };
 
-// The panel meters' Modbus poll page on a meter that counts energy: one read
-// per ticked item, the six measurements, energy and time, each a float over
-// two registers. Every one of them is a row column.
+// The panel meters' Modbus poll page on the power meter that counts energy
+// (its template shows all six measurements, energy and time): one read per
+// ticked item, each a float over two registers and a row column.
 class ModbusTarget final : public Target {
  public:
   explicit ModbusTarget(int meters) : proto_(instsim::PanelMeterFunctions()) {
@@ -295,20 +296,27 @@ class ModbusTarget final : public Target {
   std::uint16_t ItemsNeeded() const override { return (1 << Sequence::kValues) - 1; }
   void SetModel() const override {
     RegisterModbusPages();
-    g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("KM4115");
+    g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("KMD714_Modbus");
     g_appState.m_nModelType = 2;
   }
   std::unique_ptr<CPollPage> MakePage(QWidget* parent) const override {
     auto page = std::make_unique<km2102>();
-    if (!page->Create(173, parent)) return nullptr;
-    // Only the items that make the row: the limits and codes would not show in it.
+    if (!page->Create(227, parent)) return nullptr;
+    // Only the items that make the row, as the operator can tick them: the
+    // ratios, address and rate would not show in it.
     using namespace modbusid;
     for (int box :
          {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK6, IDC_CHECK7, IDC_CHECK8,
           IDC_CHECK9, IDC_CHECK10, IDC_CHECK11, IDC_CHECK12, IDC_CHECK13, IDC_CHECK14, IDC_CHECK15, IDC_CHECK17})
       page->CheckDlgButton(box, 0);
-    for (int box : {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK14, IDC_CHECK15})
+    for (int box : {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK14, IDC_CHECK15}) {
+      const QWidget* w = page->GetDlgItem(box);
+      if (!w || w->isHidden() || !w->isEnabled()) {
+        std::fprintf(stderr, "soak: item %d is not there to tick\n", box);
+        return nullptr;
+      }
       page->CheckDlgButton(box, 1);
+    }
     return page;
   }
 
@@ -389,6 +397,7 @@ class Tally {
         Finish();
         current_ = Sequence{};
         current_->addr = r->addr;
+        current_->servedBefore = served - 1;
       }
       if (current_) current_->asked |= static_cast<std::uint16_t>(1 << item_);
       pending_ = Outcome::kGood;
@@ -441,8 +450,13 @@ struct Check {
   long eitherFound = 0;
   long found = 0;
   long missing = 0;
-  long extra = 0;  // rows for failed sequences, or rows matching nothing
+  long extra = 0;                                               // rows for failed sequences, or rows matching nothing
+  std::vector<std::size_t> firstMissing;                        // which sequences, to look into
+  std::vector<std::pair<std::size_t, std::size_t>> firstExtra;  // row, and the sequence reached
 };
+
+// How far ahead a row is looked for before the sequence counts as missing.
+constexpr std::size_t kLookAhead = 4;
 
 Check Compare(const Target& target, const std::vector<Sequence>& seqs, const std::vector<QStringList>& rows) {
   Check c;
@@ -450,15 +464,33 @@ Check Compare(const Target& target, const std::vector<Sequence>& seqs, const std
   std::size_t r = 0;
   for (std::size_t i = 0; i < seqs.size(); ++i) {
     const Sequence& s = seqs[i];
-    const bool matches = r < rows.size() && rows[r] == target.ExpectedRow(s);
+    const QStringList expected = target.ExpectedRow(s);
+    const bool matches = r < rows.size() && rows[r] == expected;
+    const auto extraRow = [&] {
+      if (c.firstExtra.size() < 5) c.firstExtra.emplace_back(r, i);
+      ++c.extra;
+      ++r;
+    };
     switch (s.outcome) {
-      case Outcome::kGood:
+      case Outcome::kGood: {
         ++c.expected;
-        if (matches)
+        if (matches) {
           ++r;
-        else
-          ++c.missing;
+          break;
+        }
+        // Rows that match nothing before this sequence's own are extra; the
+        // walk goes on from its row instead of losing step for good.
+        std::size_t ahead = 1;
+        while (ahead <= kLookAhead && r + ahead < rows.size() && rows[r + ahead] != expected) ++ahead;
+        if (ahead <= kLookAhead && r + ahead < rows.size()) {
+          while (ahead-- > 0) extraRow();
+          ++r;
+          break;
+        }
+        ++c.missing;
+        if (c.firstMissing.size() < 5) c.firstMissing.push_back(i);
         break;
+      }
       case Outcome::kEither:
         ++c.either;
         if (matches) {
@@ -473,8 +505,7 @@ Check Compare(const Target& target, const std::vector<Sequence>& seqs, const std
         std::size_t next = i + 1;
         while (next < seqs.size() && seqs[next].outcome == Outcome::kFailed) ++next;
         if (next < seqs.size() && rows[r] == target.ExpectedRow(seqs[next])) break;
-        ++c.extra;
-        ++r;
+        extraRow();
         break;
       }
     }
@@ -648,12 +679,14 @@ int main(int argc, char** argv) {
       setenv(portVar.c_str(), "/nonexistent/tty", 1);
       inOutage = true;
       ++outages;
+      std::fprintf(stderr, "soak: the port is gone after request %ld\n", tally.served.load());
       outageEndsAt = now + opt.outageMs;
     }
     if (inOutage && now >= outageEndsAt) {
       setenv(portVar.c_str(), device.c_str(), 1);
       inOutage = false;
       servedAtOutageEnd = tally.served;
+      std::fprintf(stderr, "soak: the port is back after request %ld\n", servedAtOutageEnd);
       nextOutage = now + opt.outageEverySec * 1000LL;
     }
     if (servedAtOutageEnd >= 0 && tally.served > servedAtOutageEnd + 1) {
@@ -723,6 +756,29 @@ int main(int argc, char** argv) {
               file.expected, file.either);
   std::printf("  record file: found %ld, missing %ld, extra %ld\n", file.found, file.missing, file.extra);
   std::printf("  DDE grid:    found %ld, missing %ld, extra %ld\n", grid.found, grid.missing, grid.extra);
+  // The first rows missing from the grid or extra in it, with the sequences
+  // around them, to look into.
+  const auto showAround = [&](std::size_t i) {
+    for (std::size_t k = i > 0 ? i - 1 : i; k <= i + 1 && k < sequences.size(); ++k) {
+      const Sequence& s = sequences[k];
+      std::printf("    sequence %zu: from request %ld, asked %#x, good replies %#x, %s: %s\n", k, s.servedBefore + 1,
+                  s.asked, s.replied,
+                  s.outcome == Outcome::kGood     ? "good"
+                  : s.outcome == Outcome::kFailed ? "failed"
+                                                  : "either",
+                  target->ExpectedRow(s).join(u'|').toUtf8().constData());
+    }
+  };
+  for (std::size_t i : grid.firstMissing) {
+    std::printf("  missing the row of sequence %zu\n", i);
+    showAround(i);
+  }
+  const std::vector<QStringList> gridRows = GridRows(target->Columns());
+  for (const auto& [row, seq] : grid.firstExtra) {
+    std::printf("  extra row %zu, reached at sequence %zu: %s\n", row, seq,
+                gridRows[row].join(u'|').toUtf8().constData());
+    showAround(seq);
+  }
   std::printf("  hangs %ld, idle after Stop: %s\n", hangs, idle ? "yes" : "no");
   std::printf(
       "  RSS %ld kB -> %ld kB, descriptors %ld -> %ld, page timers %d -> %d (after the first minute -> at the end)\n",
