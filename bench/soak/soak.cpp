@@ -737,6 +737,10 @@ int main(int argc, char** argv) {
   const bool idle = !page->IsRequestInFlight() && !page->IsCycling();
   if (!idle) ++hangs;
   QApplication::processEvents();
+  // The simulator logs a reply after its last byte is written, so the page
+  // may have read the last one before it is in the tally; once the simulator
+  // has stopped, everything it sent is.
+  sim.Stop();
   tally.Finish();
   for (Sequence& s : tally.Take()) sequences.push_back(s);
   if (!sampled) first = last;
