@@ -142,11 +142,13 @@ Bytes ModbusProtocol::Answer(Table& table, std::span<const std::uint8_t> frame) 
   const bool writes = functions_.writes.count(function) != 0;
   if (!reads && !writes) return Exception(address, function, kIllegalFunction);
 
-  const std::uint16_t start = Word(frame, 2);
-  const int count = Word(frame, 4);
+  const int words = functions_.wordsPerQuantity;
+  const int first = Word(frame, 2) * words;
+  const int count = Word(frame, 4) * words;
   if (count == 0 || count > (reads ? functions_.maxReadCount : kMaxWriteCount) || (writes && frame[6] != 2 * count))
     return Exception(address, function, kIllegalDataValue);
-  if (start + count > 0x10000) return Exception(address, function, kIllegalDataAddress);
+  if (first + count > 0x10000) return Exception(address, function, kIllegalDataAddress);
+  const auto start = static_cast<std::uint16_t>(first);
   for (int k = 0; k < count; ++k)
     if (!table.count(static_cast<std::uint16_t>(start + k))) return Exception(address, function, kIllegalDataAddress);
 

@@ -30,6 +30,10 @@ struct ModbusFunctions {
   // The most registers one read may ask for: the standard's 125, unless an
   // instrument reads more in one go (its byte count then keeps only the low byte).
   int maxReadCount = 125;
+  // 16-bit registers that one counted unit of a request stands for, and by
+  // which its start is multiplied: 2 on lines whose meters count 32-bit
+  // values (value k lies in registers 2k and 2k + 1).
+  int wordsPerQuantity = 1;
 };
 
 class ModbusProtocol : public Protocol {

@@ -53,12 +53,13 @@ int Usage(const char* why) {
                "usage: instsim [--meter ADDR=MODEL]... [--baud BAUD] [--fault ADDR:CMD:KIND[:N[:M]][:sticky]]...\n"
                "       instsim --transducer ADDR [--transducer ADDR]... [--baud BAUD] [--fault ...]...\n"
                "       instsim --calibrator\n"
-               "       instsim --panel ADDR [--panel ADDR]... [--baud BAUD] [--fault ...]...\n"
+               "       instsim --panel ADDR | --panel3 ADDR [...]... [--baud BAUD] [--fault ...]...\n"
                "  MODEL: full single single-short three three-short sampler harmonic ballast\n"
                "         (default: --meter 1=full)\n"
                "  --transducer: the verification bench's transducer (Modbus, and its board's 0x68 request)\n"
                "  --calibrator: the bench's calibrator source, which takes command lines\n"
                "  --panel: a single-phase Modbus panel meter (reads 0x03, writes 0x16)\n"
+               "  --panel3: a three-phase Modbus panel meter on the same line\n"
                "  --baud: model the line at this speed both ways (default: answer at once)\n"
                "  KIND:  silence short(N bytes) badsum badheader extra(byte N[:M ms later])\n"
                "         late(N ms) split(N bytes, the rest M ms later)\n"
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[a];
     if (arg == "--transducer") protocol = &transducer;
     if (arg == "--calibrator") protocol = &calibrator;
-    if (arg == "--panel") protocol = &panels;
+    if (arg == "--panel" || arg == "--panel3") protocol = &panels;
   }
   Simulator sim(*protocol);
   bool anyMeter = false;
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
       ++a;
     } else if (arg == "--panel" && a + 1 < argc && protocol == &panels) {
       AddSinglePhasePanel(panels, static_cast<int>(std::strtol(value.c_str(), nullptr, 0)));
+      anyMeter = true;
+      ++a;
+    } else if (arg == "--panel3" && a + 1 < argc && protocol == &panels) {
+      AddThreePhasePanel(panels, static_cast<int>(std::strtol(value.c_str(), nullptr, 0)));
       anyMeter = true;
       ++a;
     } else if (arg == "--calibrator" && protocol == &calibrator) {
