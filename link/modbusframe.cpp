@@ -75,6 +75,15 @@ std::vector<std::uint8_t> BuildWrite(int addr, int reg, std::span<const std::uin
   return std::vector<std::uint8_t>(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+std::array<std::uint8_t, 8> BuildOldRead(int addr, int reg) { return ReadFrame(addr, reg, 1); }
+
+std::array<std::uint8_t, 13> BuildOldWrite(int addr, int reg, std::span<const std::uint8_t, 4> data) {
+  std::array<std::uint8_t, 13> f{Low(addr), kWrite,  High(reg), Low(reg), 0x00, 0x01, 0x04,
+                                 data[0],   data[1], data[2],   data[3],  0,    0};
+  SealCrc(f);
+  return f;
+}
+
 }  // namespace modbus
 
 bool CModbusRules::Send(std::span<const std::uint8_t> frame, int replyLen) {
@@ -97,6 +106,16 @@ bool CModbusRules::BlockRequest(int addr) {
 
 bool CModbusRules::Write(int addr, int reg, std::span<const std::uint8_t, 4> data) {
   const auto f = modbus::BuildWrite(addr, reg, data);
+  return Send(f, modbus::kWriteReplyLen);
+}
+
+bool CModbusRules::OldRequest(int addr, int reg) {
+  const auto f = modbus::BuildOldRead(addr, reg);
+  return Send(f, modbus::kOldReadReplyLen);
+}
+
+bool CModbusRules::OldWrite(int addr, int reg, std::span<const std::uint8_t, 4> data) {
+  const auto f = modbus::BuildOldWrite(addr, reg, data);
   return Send(f, modbus::kWriteReplyLen);
 }
 

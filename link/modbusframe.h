@@ -51,6 +51,13 @@ std::array<std::uint8_t, 8> BuildBlockRead(int addr);
 // register 11 bytes carrying 0x00 and data[0], the value's one byte.
 std::vector<std::uint8_t> BuildWrite(int addr, int reg, std::span<const std::uint8_t, 4> data);
 
+// The old protocol, whose quantity 1 stands for one 32-bit value: the read of
+// value `reg` (answered with 9 bytes) and its write of four data bytes, most
+// significant first (13 bytes).
+std::array<std::uint8_t, 8> BuildOldRead(int addr, int reg);
+std::array<std::uint8_t, 13> BuildOldWrite(int addr, int reg, std::span<const std::uint8_t, 4> data);
+inline constexpr int kOldReadReplyLen = 9;
+
 }  // namespace modbus
 
 // The panel meters' rules for the pages. Each builder records the frame in
@@ -66,6 +73,8 @@ class CModbusRules final : public CFrameRules {
   [[nodiscard]] bool Request(int addr, int reg);
   [[nodiscard]] bool BlockRequest(int addr);
   [[nodiscard]] bool Write(int addr, int reg, std::span<const std::uint8_t, 4> data);
+  [[nodiscard]] bool OldRequest(int addr, int reg);
+  [[nodiscard]] bool OldWrite(int addr, int reg, std::span<const std::uint8_t, 4> data);
 
   // The CRC over every byte, the function code of the request and, unless
   // the request went to address 0, its address; for reads the byte count of
