@@ -59,7 +59,9 @@ bool CMeterPage::ReopenPort() {
   g_commPort.m_hNotifyWnd = GetSafeHwnd();
   if (g_commPort.m_bOpened) g_commPort.Close();
   const long baud = Atol(g_commPort.m_strBaud);
-  return g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)), 0) && g_commPort.m_bOpened;
+  return g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)),
+                         static_cast<std::uint8_t>(LineParity())) &&
+         g_commPort.m_bOpened;
 }
 
 bool CMeterPage::OpenPortForStart() {

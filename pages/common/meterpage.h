@@ -93,6 +93,8 @@ class CMeterPage : public plat::dlg::Dialog {
   // Whether Call (or Set) closes an open port and opens it anew, or takes an
   // open port as it is and opens it only when closed.
   virtual bool ReopenAtStart() const { return true; }
+  // The parity the page's meters expect on the line: 0 none, 2 even.
+  virtual int LineParity() const { return 0; }
   virtual void ReportRejected(int step) = 0;
   virtual void ReportTimedOut(int step, const Silence& silence) = 0;
   // After a time-out has been reported, before the next step.

@@ -70,7 +70,7 @@ bool CPollPage::OnInitDialog() {
     m_lblCaptions.push_back(std::make_unique<CBannerLabel>());
     m_lblCaptions.back()->SubclassDlgItem(id, this);
   }
-  if (plat::dlg::SpinButton* spin = Spin(IDC_START_SPIN)) spin->SetRange(0, 255);
+  if (plat::dlg::SpinButton* spin = Spin(m_layout.startSpin)) spin->SetRange(0, 255);
   if (plat::dlg::SpinButton* spin = Spin(m_layout.delaySpin))
     spin->SetRange(std::max(0, m_layout.delayMin), m_layout.delaySpinMax);
   CMeterPage::OnInitDialog();
@@ -99,7 +99,9 @@ void CPollPage::OnCycleCheck() {
   }
   if (m_layout.addressRange) {
     m_strAddrCaption = Text(m_bCycle ? pagetext::kMaxAddrCaption : pagetext::kAddrCaption);
-    for (int id : {IDC_START_SPIN, m_layout.startCaption, IDC_START}) ShowDlgItem(id, m_bCycle);
+    // A page that cycles from its own first address has no start address.
+    if (m_layout.startSpin != 0)
+      for (int id : {m_layout.startSpin, m_layout.startCaption, IDC_START}) ShowDlgItem(id, m_bCycle);
   }
   for (int id : {m_layout.delaySpin, IDC_DELAY_CAPTION, IDC_DELAY}) ShowDlgItem(id, m_bCycle);
   if (m_run == Run::kIdle) EnableSequenceButtons(true);
@@ -153,7 +155,7 @@ void CPollPage::Start(int first, bool mayCycle) {
   m_bCyclePass = false;
   if (m_layout.records) PutCaptions();
   if (cycle) {
-    m_nCurAddr = m_layout.addressRange ? m_nStartAddr : m_nAddr;
+    m_nCurAddr = m_layout.addressRange ? CycleFirstAddress() : m_nAddr;
     SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kStop));
     m_run = Run::kCycle;
     EnableSequenceButtons(false);
@@ -205,7 +207,7 @@ void CPollPage::EnableSequenceButtons(bool idle) {
 void CPollPage::StartSequence() {
   // A row carries only what this address answered.
   for (QString& s : m_strRow) s.clear();
-  const int first = m_firstStep != kNoStep ? m_firstStep : NextTickedItem(-1);
+  const int first = FirstStep();
   if (first == kNoStep) {
     // Nothing ticked: nothing to ask this time. A cycle looks again after its
     // delay, so ticking an item lets it go on.
@@ -241,7 +243,7 @@ void CPollPage::OnCycleDelay() {
   }
   m_bCyclePass = true;
   if (m_layout.addressRange) {
-    if (++m_nCurAddr > m_nAddr) m_nCurAddr = m_nStartAddr;
+    if (++m_nCurAddr > m_nAddr) m_nCurAddr = CycleWrapAddress();
   } else {
     m_nCurAddr = m_nAddr;
   }
@@ -249,6 +251,8 @@ void CPollPage::OnCycleDelay() {
 }
 
 // --- the sequence of one address
+
+int CPollPage::FirstStep() const { return m_firstStep != kNoStep ? m_firstStep : NextTickedItem(-1); }
 
 int CPollPage::NextStep(int after) const {
   // The basic step is -1, so the items after it start at the first.
@@ -283,7 +287,7 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
     } else {
       const QString summary = Text(pagetext::kCallSuccess, {addr});
       Report(summary);
-      if (m_layout.records) WriteRecordRow(summary);
+      if (RowAtSequenceEnd()) WriteRecordRow(summary);
     }
   }
   ClosePort();

@@ -94,6 +94,9 @@ class CPollPage : public CMeterPage {
     int titleCol = 4;      // the report's title cell in row 1
     int valueSize = 18;    // font size of the value labels
     int captionSize = 18;  // of the caption labels; 0 keeps the template's font
+    // The start address's spin, shown with the start address while cycling;
+    // 0: the page has no start address.
+    int startSpin = IDC_START_SPIN;
   };
 
   ~CPollPage() override;
@@ -145,6 +148,15 @@ class CPollPage : public CMeterPage {
   void AfterTimeOut() override;
   void OnSequenceEnd(const Outcome& outcome) override;
   void OnOtherTimer(int id) override;
+
+  // The first step of an address's sequence: where the run began (the
+  // basic request, or a sequence button's step), else the first ticked item.
+  virtual int FirstStep() const;
+  // Whether a good address gives a record row; a page without records gives none.
+  virtual bool RowAtSequenceEnd() const { return m_layout.records; }
+  // A cycle's first address, and the address after its last.
+  virtual int CycleFirstAddress() const { return m_nStartAddr; }
+  virtual int CycleWrapAddress() const { return m_nStartAddr; }
 
   // The page's own cells of the report; by default those of its layout.
   [[nodiscard]] virtual bool FillReportCells() { return WriteReportCells(m_layout.report); }

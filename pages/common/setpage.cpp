@@ -25,7 +25,8 @@ bool CSetPage::OnInitDialog() {
   for (int id : m_layout.values)
     if (auto* box = DlgItem<QComboBox>(id); box && box->count() > 0) box->setCurrentIndex(0);
   m_nStep = 0;
-  SetDlgItemText(IDC_MODEL_GROUP, m_layout.groupShowsModelKey ? g_appState.m_strModel : g_appState.m_strModelTitle);
+  if (!m_layout.keepGroupText)
+    SetDlgItemText(IDC_MODEL_GROUP, m_layout.groupShowsModelKey ? g_appState.m_strModel : g_appState.m_strModelTitle);
   m_lblTitle.setText(Text(pagetext::kSetTitle, {g_appState.m_strModelTitle}));
   SetLinkState(LED_BUSY);
   StyleTitle(m_layout.titleSize);
@@ -79,6 +80,13 @@ void CSetPage::ReportTimedOut(int step, const Silence& silence) {
     ReportSet(pagetext::kSetTimeout, Step(step).name);
 }
 
+void CSetPage::ReportSequenceEnd(const QString& failed) {
+  if (failed.isEmpty())
+    ReportSet(pagetext::kSetSuccess);
+  else
+    ReportSet(pagetext::kSetRejected, failed);
+}
+
 void CSetPage::OnSequenceEnd(const Outcome& outcome) {
   m_nStep = 0;
   if (outcome.portLost) {
@@ -88,12 +96,8 @@ void CSetPage::OnSequenceEnd(const Outcome& outcome) {
   } else if (!outcome.timedOut) {
     // A write that went unanswered ends the sequence without a summary.
     SetLinkState(LED_OK);
-    if (!g_commPort.m_strError.isEmpty()) {
-      ReportSet(pagetext::kSetRejected, g_commPort.m_strError);
-      SetLinkState(LED_ERROR);
-    } else {
-      ReportSet(pagetext::kSetSuccess);
-    }
+    ReportSequenceEnd(g_commPort.m_strError);
+    if (!g_commPort.m_strError.isEmpty()) SetLinkState(LED_ERROR);
   }
   ClosePort();
   EnableDlgItem(plat::dlg::kIdOk, true);

@@ -19,6 +19,7 @@ class CSetPage : public CMeterPage {
     int waitMs = 1000;
     int titleSize = 28;
     bool groupShowsModelKey = false;  // else the model title
+    bool keepGroupText = false;       // the group box keeps the template's text
   };
 
   ~CSetPage() override;
@@ -40,6 +41,9 @@ class CSetPage : public CMeterPage {
   void ReportRejected(int step) override;
   void ReportTimedOut(int step, const Silence& silence) override;
   void OnSequenceEnd(const Outcome& outcome) override;
+  // The summary of a write sequence that got every reply: failed names the
+  // items whose reply was rejected, empty when none was.
+  virtual void ReportSequenceEnd(const QString& failed);
 
   int ValueId(int index) const { return m_layout.values[static_cast<std::size_t>(index)]; }
   // A settings text about m_nCurAddr and item (or items) in the pane; the
