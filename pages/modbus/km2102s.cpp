@@ -2,15 +2,13 @@
 
 #include "link/appstate.h"
 #include "pages/modbus/modbusids.h"
+#include "pages/modbus/modbusinput.h"
 #include "pages/modbus/modbusregs.h"
 #include "pages/modbus/modbustexts.h"
-#include "platform/dialog/control.h"
-#include "platform/window/msgbox.h"
 
 #include <QComboBox>
 
-#include <cmath>
-#include <optional>
+#include <iterator>
 
 MH_IMPLEMENT_DYNCREATE(km2102s)
 
@@ -18,7 +16,7 @@ using namespace modbusid;
 
 namespace {
 
-enum Item { kPt, kCt, kEnergy, kShunt, kUpper, kLower, kLimit, kPermit, kItemCount };
+enum Item { kPt, kCt, kEnergy, kShunt, kUpper, kLower, kLimit, kPermit };
 
 // Type codes of the current and voltage meters: the ratio they lack is
 // disabled and the limit object starts at their quantity.
@@ -37,33 +35,14 @@ const CSetPage::Layout& PageLayout() {
   return layout;
 }
 
-// The whole text a finite number that a float holds; atof would take "abc"
-// as 0 and write it.
-std::optional<float> ParseValue(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  const auto f = static_cast<float>(v);
-  if (!std::isfinite(f)) return std::nullopt;
-  return f;
-}
-
-std::array<std::uint8_t, 4> Bytes() {
-  return {g_appState.m_outBytes[0], g_appState.m_outBytes[1], g_appState.m_outBytes[2], g_appState.m_outBytes[3]};
-}
-
-// A one-register value: its byte first, as the write sends it.
-std::array<std::uint8_t, 4> OneByte(int v) { return {static_cast<std::uint8_t>(v), 0, 0, 0}; }
-
 }  // namespace
 
-// m_frames is only bound here; the base uses it once the page exists.
-km2102s::km2102s() : CSetPage(PageLayout(), m_frames), m_data(kItemCount) {}
+km2102s::km2102s() : CModbusSetPage(PageLayout(), modbusreg::kSinglePhaseSet) {}
 
 km2102s::~km2102s() = default;
 
 bool km2102s::OnInitDialog() {
-  CSetPage::OnInitDialog();
+  CModbusSetPage::OnInitDialog();
   m_lblTitle.setText(g_appState.m_strModelTitle);
   const int type = g_appState.m_nModelType;
   if (type == kTypeCurrentMeter || type == kTypeVoltageMeter) {
@@ -89,66 +68,32 @@ bool km2102s::OnInitDialog() {
     }
   }
   if (type == kTypeEnergyMeter) show(kLimit, false);
-  for (int item = 0; item < ItemCount(); ++item)
-    plat::dlg::SetHelpId(GetDlgItem(ItemBox(item)), modbusreg::kSinglePhaseSet[static_cast<std::size_t>(item)]);
   return true;
 }
 
-bool km2102s::CheckValues() {
-  for (int item = 0; item < ItemCount(); ++item) {
-    if (!IsItemTicked(item)) continue;
-    const auto* box = DlgItem<QComboBox>(ValueId(item));
-    const int selected = box ? box->currentIndex() : -1;
-    std::optional<std::array<std::uint8_t, 4>> data;
-    switch (item) {
-      case kPt:
-      case kCt:
-      case kUpper:
-      case kLower:
-        if (const std::optional<float> v = ParseValue(GetDlgItemText(ValueId(item)))) {
-          g_appState.PutFloatBE(*v);
-          data = Bytes();
-        }
-        break;
-      case kEnergy: {
-        // The command is the entry the text names: typed or picked.
-        const int entry = box ? box->findText(GetDlgItemText(ValueId(item)), Qt::MatchExactly) : -1;
-        if (entry >= 0) data = OneByte(entry + 1);
-        break;
-      }
-      case kLimit:
-        if (selected >= 0 && selected < static_cast<int>(std::size(modbustext::kSinglePhaseLimits))) {
-          g_appState.PutUIntBE(modbustext::kSinglePhaseLimits[selected].code);
-          data = Bytes();
-        }
-        break;
-      default:  // the shunt and the permit flag: the entry picked
-        if (selected >= 0) data = OneByte(selected);
-        break;
+std::optional<CModbusSetPage::Data> km2102s::ItemValue(int item) const {
+  switch (item) {
+    case kPt:
+    case kCt:
+    case kUpper:
+    case kLower:
+      if (const std::optional<float> v = modbusinput::ParseFloat(GetDlgItemText(ValueId(item)))) return FloatBytes(*v);
+      return std::nullopt;
+    case kEnergy: {
+      // The command is the entry the text names: typed or picked.
+      const int entry = EntryNamed(item);
+      if (entry < 0) return std::nullopt;
+      return OneByte(entry + 1);
     }
-    if (!data) {
-      plat::win::MessageBox(this, Text(modbustext::kInvalidValue, {GetDlgItemText(ItemBox(item))}));
-      return false;
+    case kLimit: {
+      const int selected = Selection(item);
+      if (selected < 0 || selected >= static_cast<int>(std::size(modbustext::kSinglePhaseLimits))) return std::nullopt;
+      return UIntBytes(modbustext::kSinglePhaseLimits[selected].code);
     }
-    m_data[static_cast<std::size_t>(item)] = *data;
+    default: {  // the shunt and the permit flag: the entry picked
+      const int selected = Selection(item);
+      if (selected < 0) return std::nullopt;
+      return OneByte(selected);
+    }
   }
-  return true;
-}
-
-bool km2102s::SendFrame(int step, int addr) {
-  const int reg = static_cast<int>(plat::dlg::HelpId(GetDlgItem(ItemBox(step))));
-  return m_frames.Write(addr, reg, m_data[static_cast<std::size_t>(step)]);
-}
-
-void km2102s::ReportTimedOut(int step, const Silence& silence) {
-  if (silence.queued == 0) {
-    CSetPage::ReportTimedOut(step, silence);
-    return;
-  }
-  const LangPair* text = &modbustext::kSetWrongReply;
-  if (silence.refusalCode) {
-    const int code = *silence.refusalCode;
-    text = &modbustext::kSetRefused[code == 1 ? 0 : code == 2 ? 1 : 2];
-  }
-  ReportSet(*text, Step(step).name);
 }

@@ -4,15 +4,10 @@
 // and lower limits, the limit object and the permit flag to the meter at one
 // address, each ticked item in that order.
 
-#include "link/modbusframe.h"
-#include "pages/common/setpage.h"
+#include "pages/modbus/modbussetpage.h"
 #include "platform/dialog/runtimeclass.h"
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
-class km2102s : public CSetPage {
+class km2102s : public CModbusSetPage {
   Q_OBJECT
   MH_DECLARE_DYNCREATE(km2102s)
 
@@ -22,13 +17,5 @@ class km2102s : public CSetPage {
 
  protected:
   bool OnInitDialog() override;
-  bool ReopenAtStart() const override { return false; }
-  bool CheckValues() override;
-  bool SendFrame(int step, int addr) override;
-  void ReportTimedOut(int step, const Silence& silence) override;
-
- private:
-  // The four data bytes of each item as checked at Set.
-  std::vector<std::array<std::uint8_t, 4>> m_data;
-  CModbusRules m_frames;
+  std::optional<Data> ItemValue(int item) const override;
 };

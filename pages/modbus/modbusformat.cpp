@@ -42,6 +42,20 @@ QString BaudText(int code) {
   return QStringLiteral("error");
 }
 
+std::optional<QString> BlockBaudText(double code) {
+  static const char* const kRates[] = {"9600", "19200", "1200", "2400", "4800"};
+  for (int k = 0; k < 5; ++k)
+    if (code == k) return QString::fromLatin1(kRates[k]);
+  return std::nullopt;
+}
+
+QString OldBaudText(std::uint32_t code) {
+  if (code < 5) return QString::number(300 << code);
+  if (code == 8) return QStringLiteral("57600");
+  if (code == 9) return QStringLiteral("115200");
+  return QStringLiteral("error");
+}
+
 QString ShuntText(int code) {
   if (code == 0) return QStringLiteral("20A");
   if (code == 1) return QStringLiteral("75A");

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace modbusformat {
@@ -22,6 +23,11 @@ QString Minutes(double v);
 
 // Register 0x1F52: 300 * 2^n for n up to 7, 57600, 115200, else "error".
 QString BaudText(int code);
+// The old protocol's block: the baud as a float code 0 to 4 (9600, 19200,
+// 1200, 2400, 4800); nothing for any other value. Its value 7 of km2101:
+// 300 * 2^n below 5, 57600 for 8, 115200 for 9, else "error".
+std::optional<QString> BlockBaudText(double code);
+QString OldBaudText(std::uint32_t code);
 // Register 0x1F50 of the single-phase meters: 20A, 75A, 500A.
 QString ShuntText(int code);
 // Register 0x1F50 of the three-phase meters.

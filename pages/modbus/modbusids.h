@@ -63,4 +63,61 @@ inline constexpr int IDC_LOWER_VALUE = 1008;
 inline constexpr int IDC_LIMIT_VALUE = 1010;
 inline constexpr int IDC_PERMIT_VALUE = 1013;
 
+// The three-phase poll page (km2103): value labels of items 0 to 23, by what
+// they show, and the controls its templates place apart from the others.
+namespace poll3 {
+inline constexpr int IDC_LINE = 1006;
+inline constexpr int IDC_METER_ADDR = 1007;
+inline constexpr int IDC_BAUD = 1008;
+inline constexpr int IDC_PT = 1009;
+inline constexpr int IDC_CT = 1010;
+inline constexpr int IDC_UA = 1018;
+inline constexpr int IDC_IA = 1017;
+inline constexpr int IDC_PA = 1019;
+inline constexpr int IDC_UB = 1020;
+inline constexpr int IDC_IB = 1021;
+inline constexpr int IDC_PB = 1023;
+inline constexpr int IDC_UC = 1024;
+inline constexpr int IDC_IC = 1025;
+inline constexpr int IDC_PC = 1035;
+inline constexpr int IDC_SUM_P = 1036;
+inline constexpr int IDC_SUM_Q = 1042;
+inline constexpr int IDC_SUM_PF = 1046;
+inline constexpr int IDC_FA = 1047;
+inline constexpr int IDC_UPPER = 1048;
+inline constexpr int IDC_LOWER = 1040;
+inline constexpr int IDC_LIMIT = 1054;
+inline constexpr int IDC_SUM_ENERGY = 1033;
+inline constexpr int IDC_Q_ENERGY = 1037;
+inline constexpr int IDC_1310 = 1049;
+inline constexpr int IDC_OLD_PROTOCOL = 1005;  // "旧规约": hidden unless a template shows it
+inline constexpr int IDC_START_CAPTION = 1029;
+inline constexpr int IDC_START_SPIN = 1149;
+inline constexpr int IDC_PRINT = 1207;
+}  // namespace poll3
+
+// The three-phase settings page (km2103s): value boxes of items 0 to 8.
+namespace set3 {
+inline constexpr int IDC_LINE_VALUE = 1003;
+inline constexpr int IDC_HIDDEN1_VALUE = 1004;
+inline constexpr int IDC_HIDDEN2_VALUE = 1005;
+inline constexpr int IDC_PT_VALUE = 1006;
+inline constexpr int IDC_CT_VALUE = 1007;
+inline constexpr int IDC_UPPER_VALUE = 1008;
+inline constexpr int IDC_LOWER_VALUE = 1010;
+inline constexpr int IDC_LIMIT_VALUE = 1013;
+inline constexpr int IDC_ENERGY_VALUE = 1208;
+}  // namespace set3
+
+// The old-protocol settings page (km2101s): value boxes of items 0 to 6.
+namespace set1 {
+inline constexpr int IDC_ADDR_VALUE = 1003;
+inline constexpr int IDC_BAUD_VALUE = 1004;
+inline constexpr int IDC_SCALED0_VALUE = 1005;
+inline constexpr int IDC_SCALED1_VALUE = 1006;
+inline constexpr int IDC_SCALED2_VALUE = 1007;
+inline constexpr int IDC_SCALED3_VALUE = 1008;
+inline constexpr int IDC_LIMIT_VALUE = 1010;
+}  // namespace set1
+
 }  // namespace modbusid

@@ -58,10 +58,7 @@ bool CModbusPollPage::SendFrame(int step, int addr) { return m_frames.Request(ad
 
 void CModbusPollPage::ReportTimedOut(int step, const Silence& silence) {
   if (silence.refusalCode) {
-    const int code = *silence.refusalCode;
-    Report(Text(modbustext::kCallRefused[code == 1   ? 0
-                                         : code == 2 ? 1
-                                                     : 2],
+    Report(Text(modbustext::kCallRefused[modbustext::RefusalEntry(*silence.refusalCode)],
                 {QString::number(m_nCurAddr), Step(step).name}));
   } else {
     CPollPage::ReportTimedOut(step, silence);
@@ -97,7 +94,7 @@ CModbusPollPage::PluginLayout CModbusPollPage::ApplyPluginLayout() {
     (void)ChildText(doc, "left");
     const int top = Atoi(ChildText(doc, "top"));
     SetDlgItemText(IDC_MODEL_GROUP, prompt);
-    m_lblTitle.setText(Text(modbustext::kPluginTitle, {prompt}));
+    m_lblTitle.setText(Text(modbustext::kCallDataTitle, {prompt}));
     m_lblTitle.setGeometry(0, top, 800, 30);
     if (QWidget* group = GetDlgItem(IDC_MODEL_GROUP)) group->setGeometry(10, 40, 820, m_itemInfo.pluginGroupHeight);
     doc.StepOut();

@@ -8,8 +8,9 @@
 
 namespace modbustext {
 
-// The title a plug-in's descriptor gives the poll page; %1 its prompt.
-inline constexpr LangPair kPluginTitle{"%1召测数据", "%1 call data"};
+// The poll page's title of the three-phase meters and of a plug-in meter; %1
+// the model's title or the descriptor's prompt.
+inline constexpr LangPair kCallDataTitle{"%1召测数据", "%1 call data"};
 inline constexpr LangPair kPluginMissing{"没有找到插件模版", "Plug-in template not found!"};
 
 // A meter that refuses a request, by its exception code: 1, 2, anything else.
@@ -18,6 +19,8 @@ inline constexpr LangPair kCallRefused[3] = {
     {"信息: 召测%1号表--%2非法数据位置！", "Info:call %1:command error!"},
     {"信息: 召测%1号表--%2非法数据值！", "Info:call %1:invalid data!"},
 };
+// The entry of a refusal's text by the meter's exception code.
+inline constexpr int RefusalEntry(int code) { return code == 1 ? 0 : code == 2 ? 1 : 2; }
 // The settings pages name a refusal in Chinese only; in English every reply
 // that did not complete is a response error.
 inline constexpr LangPair kSetRefused[3] = {
@@ -26,6 +29,30 @@ inline constexpr LangPair kSetRefused[3] = {
     {"信息: 设置%1号表--%2非法数据值！", "Info: set %1--%2 response error!"},
 };
 inline constexpr LangPair kSetWrongReply{"信息: 设置%1号表--%2响应错误！", "Info: set %1--%2 response error!"};
+
+// The old-protocol pages speak Chinese in both languages, except that the
+// poll page's time-out (%1 the address in hexadecimal) and wrong-reply texts
+// are those of every poll page.
+inline constexpr LangPair kOldCallRefused[3] = {
+    {"信息: 召测%1号表--%2非法命令！", "信息: 召测%1号表--%2非法命令！"},
+    {"信息: 召测%1号表--%2非法数据位置！", "信息: 召测%1号表--%2非法数据位置！"},
+    {"信息: 召测%1号表--%2非法数据值！", "信息: 召测%1号表--%2非法数据值！"},
+};
+inline constexpr LangPair kOldSetRejected{"信息: 设置%1号表--%2CRC校验错！", "信息: 设置%1号表--%2CRC校验错！"};
+inline constexpr LangPair kOldSetFailedItems{"信息: 设置%1号表：%2CRC校验错!", "信息: 设置%1号表：%2CRC校验错!"};
+inline constexpr LangPair kOldSetSuccess{"信息: 设置%1号表：成功!", "信息: 设置%1号表：成功!"};
+inline constexpr LangPair kOldSetTimeout{"信息: 设置%1号表--%2通讯超时！", "信息: 设置%1号表--%2通讯超时！"};
+inline constexpr LangPair kOldSetWrongReply{"信息: 设置%1号表--%2响应错误！", "信息: 设置%1号表--%2响应错误！"};
+inline constexpr LangPair kOldSetRefused[3] = {
+    {"信息: 设置%1号表--%2非法命令！", "信息: 设置%1号表--%2非法命令！"},
+    {"信息: 设置%1号表--%2非法数据位置！", "信息: 设置%1号表--%2非法数据位置！"},
+    {"信息: 设置%1号表--%2非法数据值！", "信息: 设置%1号表--%2非法数据值！"},
+};
+// The old protocol's limit object (value 12), by its code 0 to 6.
+inline constexpr LangPair kOldLimitObjects[7] = {
+    {"电压", "电压"}, {"电流", "电流"}, {"有功", "有功"}, {"无功", "无功"},
+    {"PF", "PF"},     {"频率", "频率"}, {"无效", "无效"},
+};
 
 // Register 0x1F53.
 inline constexpr LangPair kPermit{"允许", "permit"};
