@@ -337,27 +337,4 @@ int Simulator::LineBaud() const {
   return 0;
 }
 
-std::string Simulator::LineFraming() const {
-  termios tio{};
-  if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return {};
-  std::string framing;
-  switch (tio.c_cflag & CSIZE) {
-    case CS5:
-      framing = "5";
-      break;
-    case CS6:
-      framing = "6";
-      break;
-    case CS7:
-      framing = "7";
-      break;
-    default:
-      framing = "8";
-      break;
-  }
-  framing += (tio.c_cflag & PARENB) == 0 ? 'N' : (tio.c_cflag & PARODD) != 0 ? 'O' : 'E';
-  framing += (tio.c_cflag & CSTOPB) != 0 ? '2' : '1';
-  return framing;
-}
-
 }  // namespace instsim

@@ -85,9 +85,6 @@ class Simulator {
 
   // The rate the host last set on its end of the line; 0 when not known.
   int LineBaud() const;
-  // Data bits, parity and stop bits the host last set ("8N1", "8E1"); a
-  // pseudo-terminal keeps the setting though it carries no parity.
-  std::string LineFraming() const;
 
  private:
   void Run();

@@ -45,6 +45,7 @@ bool CCommPort::Open(int port, std::uint32_t baud, std::uint8_t parity) {
   if (!line->Open(plat::serial::DeviceForPort(port), baud, p)) return false;
   m_hComm = std::move(line);
   m_bOpened = true;
+  m_nParity = parity;
   return true;
 }
 

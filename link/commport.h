@@ -42,6 +42,9 @@ class CCommPort {
   // The open line; empty while closed.
   std::unique_ptr<plat::serial::Port> m_hComm;
   bool m_bOpened = false;
+  // The parity the line was last opened with, 0 or 2. A pseudo-terminal
+  // drops a parity setting, so this is where the line's framing can be seen.
+  std::uint8_t m_nParity = 0;
   int m_nExpectLen = 0;
   int m_nWaitMs = 0;
   QString m_strError;

@@ -233,7 +233,8 @@ void CPollPage::OnCycleDelay() {
   }
   g_commPort.m_strError.clear();
   SetLinkState(LED_BUSY);
-  if (!ReopenPort()) {
+  const bool kept = KeepsPortOverCycle() && g_commPort.m_bOpened && OwnsPort();
+  if (!kept && !ReopenPort()) {
     // The line may come back (a cable, an adapter): try again at the next
     // delay, and go on by itself when it does. Stop ends the cycle as ever.
     SetLinkState(LED_ERROR);
@@ -290,7 +291,7 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
       if (RowAtSequenceEnd()) WriteRecordRow(summary);
     }
   }
-  ClosePort();
+  if (m_run != Run::kCycle || !KeepsPortOverCycle()) ClosePort();
   if (m_run == Run::kCycle)
     SetTimer(IDT_CYCLE_DELAY, m_nDelay);
   else

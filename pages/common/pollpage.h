@@ -157,6 +157,9 @@ class CPollPage : public CMeterPage {
   // A cycle's first address, and the address after its last.
   virtual int CycleFirstAddress() const { return m_nStartAddr; }
   virtual int CycleWrapAddress() const { return m_nStartAddr; }
+  // Whether a cycle keeps the port open from one address to the next
+  // instead of closing it at each address's end and opening it anew.
+  virtual bool KeepsPortOverCycle() const { return false; }
 
   // The page's own cells of the report; by default those of its layout.
   [[nodiscard]] virtual bool FillReportCells() { return WriteReportCells(m_layout.report); }
