@@ -29,9 +29,10 @@ const CPollPage::Layout& PageLayout() {
       .columns = {},  // no record columns: no header, no rows, no record file
       .report = {},
       .titleSize = 28,
-      .startCaption = CPollPage::IDC_START_CAPTION,
+      .startCaption = 0,
       .saveFilter = "",
       .basicStep = false,
+      .startSpin = 0,  // a cycle runs from the address given
   };
   return layout;
 }

@@ -22,6 +22,7 @@ class km2101 : public CModbusPollPage {
   bool ReopenBeforeEachStep() const override { return false; }
   int CycleFirstAddress() const override { return m_nAddr; }
   int CycleWrapAddress() const override { return 1; }
+  bool KeepsPortOverCycle() const override { return true; }
   StepInfo Step(int step) const override;
   bool SendFrame(int step, int addr) override;
   void Decode(int step) override;
