@@ -3,8 +3,12 @@
 // panel meters over a pseudo-terminal.
 
 #include "instsim/panelmeter.h"
+#include "pages/modbus/km2101.h"
+#include "pages/modbus/km2101s.h"
 #include "pages/modbus/km2102.h"
 #include "pages/modbus/km2102s.h"
+#include "pages/modbus/km2103.h"
+#include "pages/modbus/km2103s.h"
 #include "tests/support/pages/pagehost.h"
 
 #include <QCoreApplication>
@@ -66,6 +70,12 @@ class ModbusFixture : public ::testing::Test {
     return *page;
   }
   void Meter(int addr, const instsim::PanelReadings& r = {}) { instsim::AddSinglePhasePanel(line.proto, addr, r); }
+  void Meter3(int addr, const instsim::ThreePhaseReadings& r = {}) { instsim::AddThreePhasePanel(line.proto, addr, r); }
+  // The line speaks the old protocol from now on: its meters count 32-bit values.
+  void OldMeter(int addr, int values = 18) {
+    line.proto.SetFunctions(instsim::OldPanelMeterFunctions());
+    instsim::AddOldPanel(line.proto, addr, values);
+  }
   bool Idle() const { return !page->IsRequestInFlight() && page->GetDlgItem(plat::dlg::kIdOk)->isEnabled(); }
   void Press() { ASSERT_TRUE(Click(*page, plat::dlg::kIdOk)) << "the button is not pressable"; }
   void RunOnce() {

@@ -53,6 +53,7 @@ TEST_P(ModbusFrames, AreSentByteForByte) { EXPECT_EQ(GetParam().frame, GetParam(
 const std::array<std::uint8_t, 4> kTen{0x41, 0x20, 0x00, 0x00};        // 10.0f, most significant first
 const std::array<std::uint8_t, 4> kStart{0x01, 0x00, 0x00, 0x00};      // a one-register value in its first byte
 const std::array<std::uint8_t, 4> kLimitCode{0x00, 0x00, 0x00, 0x20};  // unsigned 32, var
+const std::array<std::uint8_t, 4> kScaledTen{0x00, 0x03, 0x00, 0x0A};  // 10 in units
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ModbusFrames,
@@ -72,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"AddressAbove255KeepsItsLowByte", ToBytes(modbus::BuildRead(256, 0x1000)),
                   Sealed({0x00, 0x03, 0x10, 0x00, 0x00, 0x02})},
         FrameCase{"LimitObjectGoesAsTwoRegisters", modbus::BuildWrite(7, 0x1F80, kLimitCode),
-                  Sealed({0x07, 0x16, 0x1F, 0x80, 0x00, 0x02, 0x04, 0x00, 0x00, 0x00, 0x20})}),
+                  Sealed({0x07, 0x16, 0x1F, 0x80, 0x00, 0x02, 0x04, 0x00, 0x00, 0x00, 0x20})},
+        // The old protocol: quantity 1 is one 32-bit value.
+        FrameCase{"OldReadOfValueZero",
+                  ToBytes(modbus::BuildOldRead(1, 0)),
+                  {0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}},
+        FrameCase{"OldReadOfTheBaudCode", ToBytes(modbus::BuildOldRead(1, 7)),
+                  Sealed({0x01, 0x03, 0x00, 0x07, 0x00, 0x01})},
+        FrameCase{"OldWriteOfAScaledTen", ToBytes(modbus::BuildOldWrite(1, 10, kScaledTen)),
+                  Sealed({0x01, 0x16, 0x00, 0x0A, 0x00, 0x01, 0x04, 0x00, 0x03, 0x00, 0x0A})}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Registers 0x1F50 to 0x1F54 are read one register at a time and 0x1F50 to
