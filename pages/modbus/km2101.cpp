@@ -26,13 +26,14 @@ const CPollPage::Layout& PageLayout() {
       .captions = {},
       .items = {IDC_CHECK0, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK6, IDC_CHECK7,
                 IDC_CHECK8, IDC_CHECK9, IDC_CHECK10, IDC_CHECK11, IDC_CHECK12},
-      .columns = {},  // no record columns: no header, no rows, no record file
+      .columns = {},
       .report = {},
       .titleSize = 28,
       .startCaption = 0,
       .saveFilter = "",
       .basicStep = false,
-      .startSpin = 0,  // a cycle runs from the address given
+      .records = false,  // no header, rows, record file or DDE hand-off
+      .startSpin = 0,    // a cycle runs from the address given
   };
   return layout;
 }
