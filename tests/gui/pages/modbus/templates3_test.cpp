@@ -60,7 +60,9 @@ TEST_P(Poll3Templates, ShowTheModelsItemsAndPollAllButAddressRateAndRatios) {
     EXPECT_EQ(page->IsDlgButtonChecked(kBoxes[item]) != 0, shown && (item < 1 || item > 4));
     EXPECT_EQ(plat::dlg::HelpId(page->GetDlgItem(kBoxes[item])), kRegisters[item]);
   }
-  if (c.shown.count(22)) EXPECT_EQ(page->GetDlgItemText(kBoxes[22]), QString::fromUtf8(c.item22));
+  if (c.shown.count(22)) {
+    EXPECT_EQ(page->GetDlgItemText(kBoxes[22]), QString::fromUtf8(c.item22));
+  }
   EXPECT_FALSE(page->GetDlgItem(p3::IDC_OLD_PROTOCOL)->isVisible()) << "the old protocol stays off";
   EXPECT_EQ(page->GetDlgItemText(CMeterPage::IDC_MODEL_GROUP), QString::fromUtf8(c.model));
   page.reset();
