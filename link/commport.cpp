@@ -61,7 +61,11 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   // stray byte behind the last complete reply would otherwise become the
   // first byte of this one and spoil it.
   if (len > 0) m_hComm->DiscardInput();
-  for (unsigned i = 0; i < len; ++i) WriteByte(data[i]);
+  // A byte the line will not take (the adapter pulled out, the line hung up)
+  // means no reply can come: the sender hears of it now rather than after
+  // the whole wait.
+  for (unsigned i = 0; i < len; ++i)
+    if (!m_hComm->WriteByte(data[i], 1000)) return 0;
 
   // The wait deliberately blocks the GUI thread without handling events: the
   // page's own timer starts only after this returns, and the notice is
@@ -94,7 +98,9 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
 }
 
 bool CCommPort::WriteByte(std::uint8_t b) {
-  if (m_hComm) m_hComm->WriteByte(b, 1000);
+  // A lone byte's failure is not reported; SendAndWait looks at every byte
+  // of a request.
+  if (m_hComm) static_cast<void>(m_hComm->WriteByte(b, 1000));
   return true;
 }
 

@@ -17,7 +17,7 @@ class CCommPort {
  public:
   // Opens port 1..9 at baud with parity 0 (none) or 2 (even). True also when
   // the port was open already; it then keeps the rate it was opened with.
-  bool Open(int port, std::uint32_t baud, std::uint8_t parity);
+  [[nodiscard]] bool Open(int port, std::uint32_t baud, std::uint8_t parity);
   // Always true; closing a closed port does nothing.
   bool Close();
   // The longest the reply wait goes without looking at the queue.
@@ -28,7 +28,7 @@ class CCommPort {
   // notice), looking at the queue at least every kWaitStep and within a
   // fraction of a millisecond of a reply's last byte. Returns len, or 0 when
   // the port is closed.
-  int SendAndWait(const std::uint8_t* data, unsigned len);
+  [[nodiscard]] int SendAndWait(const std::uint8_t* data, unsigned len);
   // A byte that cannot be written is not reported: the page sees a time-out.
   bool WriteByte(std::uint8_t b);
   unsigned BytesWaiting();

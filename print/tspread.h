@@ -40,12 +40,12 @@ class TSpread : public QObject {
 
   // Files. Every one returns its real result; a failed load leaves the
   // workbook as it was. Cell editing ends before anything is written.
-  bool SheetLoadFile(const QString& path);
-  bool SheetSaveFile(const QString& path);
-  bool SheetExportExcelBook(const QString& path);
-  bool SheetExportToTextFile(const QString& path);
+  [[nodiscard]] bool SheetLoadFile(const QString& path);
+  [[nodiscard]] bool SheetSaveFile(const QString& path);
+  [[nodiscard]] bool SheetExportExcelBook(const QString& path);
+  [[nodiscard]] bool SheetExportToTextFile(const QString& path);
   // A record file replaces the whole workbook by one sheet holding it.
-  bool SheetLoadTextFile(const QString& path);
+  [[nodiscard]] bool SheetLoadTextFile(const QString& path);
 
   // Cell texts.
   bool SheetSetData(int col, int row, const QString& text);
@@ -110,7 +110,7 @@ class TSpread : public QObject {
   int SheetGetPrintPageCount() const;
   // Prints the print range as a job named jobName; currentPage is the page
   // a range of "current page" means. False when nothing could be printed.
-  bool SheetPrint(const QString& jobName, int currentPage = 1);
+  [[nodiscard]] bool SheetPrint(const QString& jobName, int currentPage = 1);
   // The printer the sheet prints on; made on first use.
   QPrinter& Printer();
   QSizeF Paper() const { return paper_; }

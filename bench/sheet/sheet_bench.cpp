@@ -96,7 +96,10 @@ void BM_LoadWorkbook100k(benchmark::State& state) {
   {
     Workbook wb;
     FillPatrol(wb);
-    wb.Save(path);
+    if (!wb.Save(path)) {
+      state.SkipWithError("save failed");
+      return;
+    }
   }
   for (auto _ : state) {
     Workbook wb;

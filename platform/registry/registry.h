@@ -20,9 +20,9 @@ class Key {
 
   // Opens an existing key. The root itself and its "Software" key always
   // exist, as on every Windows machine.
-  bool Open(Root root, const QString& path, Access access);
+  [[nodiscard]] bool Open(Root root, const QString& path, Access access);
   // Opens the key with full access, creating it and any missing parents.
-  bool Create(Root root, const QString& path);
+  [[nodiscard]] bool Create(Root root, const QString& path);
   void Close() { open_ = false; }
 
   bool IsOpen() const { return open_; }
@@ -31,10 +31,10 @@ class Key {
 
   // A string value; false when it is missing or when it and its terminating
   // zero need more than bufferBytes bytes in code page 936.
-  bool ReadString(const QString& name, QString* text, int bufferBytes) const;
+  [[nodiscard]] bool ReadString(const QString& name, QString* text, int bufferBytes) const;
   // False, with nothing stored, when the key was opened for reading only or
   // the root cannot be written.
-  bool WriteString(const QString& name, const QString& text);
+  [[nodiscard]] bool WriteString(const QString& name, const QString& text);
 
  private:
   bool open_ = false;

@@ -31,7 +31,7 @@ class Port {
   // running as root, or a program that only marked it with a lock file), or
   // refuses the settings. An open port is closed first. The port's lock file
   // is ours while it is open.
-  bool Open(const std::string& device, std::uint32_t baud, Parity parity);
+  [[nodiscard]] bool Open(const std::string& device, std::uint32_t baud, Parity parity);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // The open line's descriptor, for waiting on it in an event loop; -1 when closed.
@@ -51,9 +51,9 @@ class Port {
   // closed.
   std::chrono::nanoseconds ByteTime() const;
   // Takes at most max of the bytes already received, without waiting.
-  std::size_t Read(std::uint8_t* buf, std::size_t max);
+  [[nodiscard]] std::size_t Read(std::uint8_t* buf, std::size_t max);
   // Sends one byte, waiting at most timeoutMs for room in the output queue.
-  bool WriteByte(std::uint8_t b, int timeoutMs = 1000);
+  [[nodiscard]] bool WriteByte(std::uint8_t b, int timeoutMs = 1000);
 
  private:
   int fd_ = -1;

@@ -97,15 +97,15 @@ class Workbook : public QObject {
 
   // Files. Load is all or nothing: on false the workbook is unchanged. Save
   // writes a temporary file and renames it over the target.
-  bool Load(const QString& path);
-  bool Save(const QString& path) const;
+  [[nodiscard]] bool Load(const QString& path);
+  [[nodiscard]] bool Save(const QString& path) const;
   // A record file into the addressed sheet: its texts, types and spans are
   // replaced, counts grow to fit. All or nothing.
-  bool LoadText(const QString& path);
+  [[nodiscard]] bool LoadText(const QString& path);
   // The shown sheet as comma-separated text, code page 936, CR LF.
-  bool ExportText(const QString& path) const;
+  [[nodiscard]] bool ExportText(const QString& path) const;
   // All sheets as an .xlsx workbook.
-  bool ExportExcel(const QString& path) const;
+  [[nodiscard]] bool ExportExcel(const QString& path) const;
 
  signals:
   // Texts, looks or types of a range of cells of sheet n.

@@ -93,7 +93,7 @@ class CommPortTest : public ::testing::Test {
     g_commPort.m_nExpectLen = 24;
     g_commPort.m_nWaitMs = kLong;
     const auto frame = BuildRequest(kMeter24, 0x10);
-    g_commPort.SendAndWait(frame.data(), 4);
+    ASSERT_NE(g_commPort.SendAndWait(frame.data(), 4), 0);
   }
 
   instsim::SumProtocol proto_;
@@ -185,7 +185,7 @@ TEST_P(CommPortPieces, WaitEndsWhenTheReplyIsCompleteOrTheWaitIsOver) {
 
   const double cpuBefore = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
-  g_commPort.SendAndWait(frame.data(), 4);
+  ASSERT_NE(g_commPort.SendAndWait(frame.data(), 4), 0);
   const auto took = std::chrono::steady_clock::now() - start;
   const double cpu = ThreadCpuSeconds() - cpuBefore;
   const unsigned queued = g_commPort.BytesWaiting();
@@ -246,7 +246,7 @@ TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
 
   g_commPort.m_nExpectLen = 8;
   const auto pt = BuildRequest(kMeter24, 0x4A);
-  g_commPort.SendAndWait(pt.data(), 4);
+  ASSERT_NE(g_commPort.SendAndWait(pt.data(), 4), 0);
   DeliverPosted();
   EXPECT_EQ(notices_.size(), 2u) << c.what;
   n = g_commPort.Read(buf, sizeof buf);
@@ -291,6 +291,19 @@ TEST_F(CommPortTest, ClosedPortSendsNothingAndNotifiesNobody) {
   EXPECT_EQ(g_commPort.Read(buf, sizeof buf), 0u);
   EXPECT_TRUE(g_commPort.WriteByte(0x55)) << "a write that cannot happen is not reported";
   EXPECT_EQ(sim_.RequestCount(), 0u);
+}
+
+TEST_F(CommPortTest, RequestTheLineWillNotTakeFailsAtOnceWithoutANotice) {
+  ASSERT_TRUE(OpenPort());
+  sim_.Stop();  // the far end is gone: writes to the line fail
+  g_commPort.m_nExpectLen = 24;
+  g_commPort.m_nWaitMs = kLong;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(g_commPort.SendAndWait(frame.data(), 4), 0) << "a request that never went out was reported as sent";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the sender waited out the reply time for nothing";
+  DeliverPosted();
+  EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(CommPortTest, OpenFailuresLeaveThePortClosed) {
@@ -415,7 +428,7 @@ TEST(CommPortRaw, EveryByteValueCrossesTheLineUnchangedBothWays) {
   g_commPort.m_nExpectLen = static_cast<int>(kAwkward.size());
   g_commPort.m_nWaitMs = kLong;
 
-  g_commPort.SendAndWait(kAwkward.data(), static_cast<unsigned>(kAwkward.size()));
+  ASSERT_NE(g_commPort.SendAndWait(kAwkward.data(), static_cast<unsigned>(kAwkward.size())), 0);
   ASSERT_TRUE(sim.WaitForRequests(1, 10s)) << "the meter never saw a whole frame";
   EXPECT_EQ(sim.Log().front().bytes, kAwkward) << "sent bytes were altered on the way out";
   ASSERT_EQ(QueuedAfterSettling(9), 9u);

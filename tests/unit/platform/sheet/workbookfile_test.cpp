@@ -215,9 +215,9 @@ TEST(WorkbookFile, AHandWrittenTemplateWithCommentsAndBlanksLoads) {
 QByteArray SavedBytes() {
   Workbook wb;
   wb.SheetAt(1).SetText(1, 1, u"one");
-  wb.Save("small.tb7");
+  if (!wb.Save("small.tb7")) return {};
   QFile f("small.tb7");
-  f.open(QIODevice::ReadOnly);
+  if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
 
