@@ -51,8 +51,9 @@ function(mh_add_pack target)
   set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}.qrc)
   file(GENERATE OUTPUT ${qrc} CONTENT "${content}")
 
+  # Uncompressed: the pack check refuses compressed entries (packcheck.h).
   add_custom_command(OUTPUT ${P_OUTPUT}
-    COMMAND Qt6::rcc --binary --no-zstd -o ${P_OUTPUT} ${qrc}
+    COMMAND Qt6::rcc --binary --no-compress -o ${P_OUTPUT} ${qrc}
     DEPENDS ${qrc} ${deps} ${P_GENERATOR}
     COMMENT "Building resource pack ${P_OUTPUT}" VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${P_OUTPUT})

@@ -1,5 +1,7 @@
 #include "platform/resources/resources.h"
 
+#include "platform/resources/packcheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ constexpr int kBuiltinId = 1;
 struct Pack {
   QString file;  // absolute path, as registered
   QString mapRoot;
+  QByteArray bytes;  // the checked pack, registered from memory, so the file changing later changes nothing
   std::optional<std::map<int, QString>> strings;  // parsed on first use
 };
 
@@ -38,17 +41,28 @@ class Registry {
   Module Load(const QString& fileName) {
     QString path = Resolve(fileName);
     if (path.isEmpty()) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPackBytes) {
+      qWarning().noquote() << "resource pack" << path << ": cannot be read";
+      return {};
+    }
+    QByteArray bytes = file.readAll();
+    if (const QString fault = CheckPackStructure(bytes); !fault.isEmpty()) {
+      qWarning().noquote() << "resource pack" << path << ":" << fault;
+      return {};
+    }
     int id = next_++;
     QString mapRoot = QStringLiteral("/mhpack/%1").arg(id);
-    if (!QResource::registerResource(path, mapRoot)) return {};
-    packs_[id] = Pack{path, mapRoot, std::nullopt};
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (!QResource::registerResource(data, mapRoot)) return {};
+    packs_[id] = Pack{path, mapRoot, std::move(bytes), std::nullopt};
     return Module(id);
   }
 
   bool Free(Module m) {
     auto it = packs_.find(m.id_);
     if (m.id_ == kBuiltinId || it == packs_.end()) return false;
-    QResource::unregisterResource(it->second.file, it->second.mapRoot);
+    QResource::unregisterResource(reinterpret_cast<const uchar*>(it->second.bytes.constData()), it->second.mapRoot);
     packs_.erase(it);
     if (current_ == m) current_ = Module();
     return true;
