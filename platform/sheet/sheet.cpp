@@ -51,6 +51,7 @@ Sheet::Store::Store(const Store& o)
       rowWidthHint(o.rowWidthHint),
       looks(o.looks),
       types(o.types),
+      picturePixels(o.picturePixels),
       spans(o.spans),
       active(o.active) {
   pages.resize(o.pages.size());
@@ -117,12 +118,32 @@ int Sheet::Store::Intern(const Look& look) {
   return int(looks.size() - 1);
 }
 
+namespace {
+
+std::int64_t PixelsOf(const CellType& type) {
+  const auto* p = std::get_if<PictureType>(&type);
+  return p ? std::int64_t(p->image.width()) * p->image.height() : 0;
+}
+
+}  // namespace
+
+// Sheets may hold up to kMaxTypedCells pictures, so the total is kept rather
+// than summed on every change.
 std::int64_t Sheet::Store::PicturePixels(int col, int row) const {
-  std::int64_t n = 0;
-  for (const auto& [pos, type] : types)
-    if (const auto* p = std::get_if<PictureType>(&type); p && pos != std::pair(row, col))
-      n += std::int64_t(p->image.width()) * p->image.height();
-  return n;
+  auto it = types.find({row, col});
+  return picturePixels - (it == types.end() ? 0 : PixelsOf(it->second));
+}
+
+void Sheet::Store::PutType(int col, int row, const CellType& type) {
+  CellType& slot = types[{row, col}];
+  picturePixels += PixelsOf(type) - PixelsOf(slot);
+  slot = type;
+}
+
+std::map<std::pair<int, int>, CellType>::iterator Sheet::Store::EraseType(
+    std::map<std::pair<int, int>, CellType>::iterator it) {
+  picturePixels -= PixelsOf(it->second);
+  return types.erase(it);
 }
 
 // ---- Sheet ----
@@ -240,7 +261,7 @@ void Sheet::ClearRange(int col1, int row1, int col2, int row2) {
   auto& types = s_->types;
   for (auto it = types.lower_bound({row1, col1}); it != types.end() && it->first.first <= row2;) {
     if (it->first.second >= col1 && it->first.second <= col2)
-      it = types.erase(it);
+      it = s_->EraseType(it);
     else
       ++it;
   }
@@ -341,7 +362,7 @@ bool Sheet::SetType(int col, int row, const CellType& type) {
         s_->PicturePixels(col, row) + pixels > kMaxSheetPicturePixels)
       return false;
   }
-  s_->types[{row, col}] = type;
+  s_->PutType(col, row, type);
   Changed(col, row, col, row);
   return true;
 }
@@ -354,7 +375,10 @@ std::vector<CellPos> Sheet::TypedCells() const {
 }
 
 void Sheet::ClearType(int col, int row) {
-  if (s_->types.erase({row, col})) Changed(col, row, col, row);
+  auto it = s_->types.find({row, col});
+  if (it == s_->types.end()) return;
+  s_->EraseType(it);
+  Changed(col, row, col, row);
 }
 
 // ---- Spans ----

@@ -157,6 +157,7 @@ struct Sheet::Store {
   std::size_t rowWidthHint = 0;                   // cells the last filled row needed
   std::vector<Look> looks{Look{}};                // [0] the sheet's own look
   std::map<std::pair<int, int>, CellType> types;  // (row, col)
+  std::int64_t picturePixels = 0;                 // of every picture in types, kept as they change
   std::vector<Span> spans;
   CellPos active;
 
@@ -183,6 +184,47 @@ struct Sheet::Store {
   int Intern(const Look& look);
   // Pixels of the sheet's pictures, the one at (col, row) left out.
   std::int64_t PicturePixels(int col, int row) const;
+  // Every change of types goes through these, so picturePixels stays true.
+  void PutType(int col, int row, const CellType& type);
+  std::map<std::pair<int, int>, CellType>::iterator EraseType(std::map<std::pair<int, int>, CellType>::iterator it);
+};
+
+// What a load may add to memory. A file names counts and far positions in a
+// few bytes, and a picture decodes to much more than its file holds, so a
+// load charges what it builds as it builds it and fails once the budget is
+// spent. Charges are a little above the real cost.
+inline constexpr qint64 kMaxLoadBytes = qint64(256) << 20;
+
+class LoadBudget {
+ public:
+  explicit LoadBudget(qint64 bytes = kMaxLoadBytes) : left_(bytes) {}
+
+  bool Charge(qint64 bytes) {
+    if (bytes < 0 || bytes > left_) {
+      left_ = -1;
+      return false;
+    }
+    left_ -= bytes;
+    return true;
+  }
+  // A QString of this length kept by the model.
+  static qint64 StringCost(qsizetype length) { return length ? 2 * qint64(length) + 32 : 0; }
+  // A cell text beyond what fits inside the cell.
+  static qint64 CellTextCost(qsizetype length) { return length > 11 ? 2 * qint64(length) + 16 : 0; }
+  // Row `row` made `cells` cells wide: the cells, the row's page when it is
+  // new and the growth of the page table.
+  static qint64 RowCost(const Sheet::Store& s, int row, qint64 cells) {
+    const std::size_t p = std::size_t(row) >> Sheet::Store::kPageBits;
+    qint64 cost = cells * qint64(sizeof(Cell));
+    if (p >= s.pages.size()) cost += qint64(p + 1 - s.pages.size()) * qint64(sizeof(void*));
+    if (p >= s.pages.size() || !s.pages[p]) cost += qint64(sizeof(Sheet::Store::Page));
+    return cost;
+  }
+  // One entry of a std::map or std::vector of small things.
+  static constexpr qint64 kEntryCost = 64;
+
+ private:
+  qint64 left_;
 };
 
 }  // namespace plat::sheet

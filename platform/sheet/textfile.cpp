@@ -16,14 +16,14 @@ constexpr qint64 kMaxLineBytes = 1 << 20;
 
 enum class Encoding { kCp936, kUtf8 };
 
-// Reads the file into a detached sheet, line by line. Fails on an unreadable
-// file, an overlong line or more rows, columns or characters than a sheet
-// holds, and, in UTF-8, on bytes that are not UTF-8.
-bool ReadRecords(QFile& file, Encoding enc, Sheet& out, int* rows, int* cols) {
-  out.SetColumns(kMaxColumns);
-  out.SetRows(kMaxRows);
+// Reads the file into a detached sheet's store, line by line. Fails on an
+// unreadable file, an overlong line, more rows, columns or characters than a
+// sheet holds, more memory than a load may take, and, in UTF-8, on bytes that
+// are not UTF-8.
+bool ReadRecords(QFile& file, Encoding enc, Sheet::Store& out, int* rows, int* cols) {
   if (enc == Encoding::kUtf8) file.seek(3);
   *rows = *cols = 0;
+  LoadBudget budget;
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   while (!file.atEnd()) {
     QByteArray line = file.readLine(kMaxLineBytes + 3);
@@ -35,7 +35,7 @@ bool ReadRecords(QFile& file, Encoding enc, Sheet& out, int* rows, int* cols) {
     }
     if (line.endsWith('\r')) line.chop(1);
     if (line.size() > kMaxLineBytes || *rows >= kMaxRows) return false;
-    ++*rows;
+    const int row = ++*rows;
 
     QString text;
     if (enc == Encoding::kUtf8) {
@@ -47,10 +47,15 @@ bool ReadRecords(QFile& file, Encoding enc, Sheet& out, int* rows, int* cols) {
     QStringView view(text);
     if (view.endsWith(u',')) view.chop(1);
     if (view.isEmpty()) continue;
+    const qsizetype fields = view.count(u',') + 1;
+    if (fields > kMaxColumns || !budget.Charge(LoadBudget::RowCost(out, row, fields + 1))) return false;
+    out.MakeRow(row).reserve(std::size_t(fields) + 1);
     int col = 0;
     for (QStringView field : view.tokenize(u',')) {
-      if (++col > kMaxColumns) return false;
-      if (!field.isEmpty() && !out.SetText(col, *rows, field)) return false;
+      ++col;
+      if (field.isEmpty()) continue;
+      if (field.size() > kMaxTextLength || !budget.Charge(LoadBudget::CellTextCost(field.size()))) return false;
+      out.MakeCell(col, row).Assign(field);
     }
     *cols = std::max(*cols, col);
   }
@@ -65,11 +70,11 @@ bool Workbook::LoadText(const QString& path) {
   Sheet staged;
   int rows = 0, cols = 0;
   Encoding enc = file.peek(3) == QByteArray("\xEF\xBB\xBF") ? Encoding::kUtf8 : Encoding::kCp936;
-  if (!ReadRecords(file, enc, staged, &rows, &cols)) {
+  if (!ReadRecords(file, enc, *staged.s_, &rows, &cols)) {
     // A file that starts like UTF-8 but is not is read as code page 936.
     if (enc != Encoding::kUtf8 || !file.seek(0)) return false;
     staged = Sheet();
-    if (!ReadRecords(file, Encoding::kCp936, staged, &rows, &cols)) return false;
+    if (!ReadRecords(file, Encoding::kCp936, *staged.s_, &rows, &cols)) return false;
   }
 
   Sheet& target = Addressed();
@@ -78,8 +83,22 @@ bool Workbook::LoadText(const QString& path) {
   target.owner_ = nullptr;
   target.ClearRange(0, 0, kMaxColumns, kMaxRows);
   Sheet::Store& s = *target.s_;
-  for (int r = 1; r <= rows; ++r)
-    staged.ForEachText(r, [&](int c, QStringView text) { s.MakeCell(c, r).Assign(text); });
+  // Row by row, each staged row freed as it moves, so the import never holds
+  // the records twice. A row of the target that keeps only looks takes the
+  // texts into its own cells.
+  char16_t buf[22];
+  for (int r = 1; r <= rows; ++r) {
+    Row* from = staged.s_->FindRow(r);
+    if (!from || from->empty()) continue;
+    Row& to = s.MakeRow(r);
+    if (to.empty()) {
+      to.swap(*from);
+    } else {
+      for (std::size_t c = 0; c < from->size(); ++c)
+        if ((*from)[c].HasText()) s.MakeCell(int(c), r).Assign((*from)[c].View(buf));
+    }
+    Row().swap(*from);
+  }
   s.cols = std::max(s.cols, cols);
   s.rows = std::max(s.rows, rows);
   target.owner_ = owner;
@@ -102,8 +121,9 @@ bool Workbook::ExportText(const QString& path) const {
       for (; at < c; ++at) line += u',';
       line += text;
     });
-    for (; at < cols; ++at) line += u',';
-    QByteArray bytes = text::ToCp936(line);
+    // Nothing pads a row out to the used width: one text far down and right
+    // would otherwise cost every row above it thousands of commas.
+    QByteArray bytes = line.isEmpty() ? QByteArray() : text::ToCp936(line);
     bytes += "\r\n";
     if (file.write(bytes) != bytes.size()) {
       file.cancelWriting();

@@ -28,9 +28,9 @@ constexpr int kVersion = 1;
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 constexpr qint64 kMaxTokenBytes = qint64(48) << 20;  // one start tag or text, a picture included
 constexpr qint64 kChunkBytes = 64 << 10;
-constexpr qint64 kMaxCellSlots = qint64(64) << 20;
-constexpr qint64 kFreeCellSlots = qint64(1) << 20;
-constexpr qint64 kCellSlotsPerByte = 4;
+// Spans are checked against each other as they are added, so their number in
+// a file is bounded as well as their number in a sheet.
+constexpr int kMaxFileSpans = 10 * kMaxSpans;
 
 // ---- texts ----
 
@@ -282,13 +282,20 @@ struct Workbook::FileState {
   std::map<int, int> display;
   Font tabFont;
   PrintOptions print;
-  qint64 cellSlots = 0;  // cells the rows read so far occupy
-  qint64 slotBudget = 0;
+  // What the load builds counts against one budget whatever the file's size:
+  // a few bytes may name a far cell, and a file our own save wrote must load
+  // again however sparse the workbook was.
+  LoadBudget budget{kMaxLoadBytes};
+  int spans = 0;
+
+  bool Charge(qint64 bytes) { return budget.Charge(bytes); }
 
   bool Read(Reader& r);
   bool ReadSheet(Reader& r, Sheet& sheet);
   bool ReadRow(Reader& r, Sheet::Store& s, int* lastRow);
   bool ReadPicture(Reader& r, Sheet& sheet);
+  // A button or picture cell before its texts or its image.
+  static qint64 TypeCost() { return qint64(sizeof(CellType)) + LoadBudget::kEntryCost; }
   static void Write(const Workbook& wb, QXmlStreamWriter& w);
   static void WriteSheet(const Sheet& sheet, QXmlStreamWriter& w);
 };
@@ -343,6 +350,8 @@ bool Workbook::FileState::Read(Reader& r) {
       if (int(sheets.size()) >= kMaxSheets) return false;
       auto sheet = std::make_unique<Sheet>();
       if (!a.Text("name", kMaxNameLength, &sheet->name_)) return false;
+      if (!Charge(qint64(sizeof(Sheet) + sizeof(Sheet::Store)) + LoadBudget::StringCost(sheet->name_.size())))
+        return false;
       if (!ReadSheet(r, *sheet)) return false;
       sheets.push_back(std::move(sheet));
     } else {
@@ -392,6 +401,7 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
         return false;
       look.borders = std::uint8_t(borders);
       look.align = Align(alignValue);
+      if (!Charge(2 * qint64(sizeof(Look)) + LoadBudget::StringCost(look.font.face.size()))) return false;
       if (firstLook) {
         s.looks[0] = look;
         firstLook = false;
@@ -407,6 +417,7 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
       if (!a.Int(isWidth ? "col" : "row", 0, isWidth ? kMaxColumns : kMaxRows, &n) || n < 0 || !a.Has("value") ||
           !a.Double("value", 0, isWidth ? kMaxColumnWidth : kMaxRowHeight, &v))
         return false;
+      if (!Charge(LoadBudget::kEntryCost)) return false;
       (isWidth ? s.widths : s.heights)[n] = v;
       if (!r.EmptyElement()) return false;
     } else if (name == u"span") {
@@ -415,7 +426,8 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
           !a.Int("cols", 1, kMaxColumns, &cols) || !a.Int("rows", 1, kMaxRows, &rows))
         return false;
       const std::size_t before = s.spans.size();
-      if (cols * std::int64_t(rows) < 2) return false;
+      if (cols * std::int64_t(rows) < 2 || ++spans > kMaxFileSpans) return false;
+      if (!Charge(2 * qint64(sizeof(Span)))) return false;
       // A span that overlaps an earlier one would silently replace it.
       if (!sheet.AddSpan(col, row, cols, rows) || s.spans.size() != before + 1) return false;
       if (!r.EmptyElement()) return false;
@@ -428,6 +440,9 @@ bool Workbook::FileState::ReadSheet(Reader& r, Sheet& sheet) {
           !a.Int("shadow", 0, 100, &b.shadow) || !a.Colour("face", &b.face) || !a.Colour("color", &b.textColour))
         return false;
       if (s.types.count({row, col})) return false;
+      if (!Charge(TypeCost() + LoadBudget::StringCost(b.text.size()) + LoadBudget::StringCost(b.picture.size()) +
+                  LoadBudget::StringCost(b.pressedPicture.size())))
+        return false;
       if (!sheet.SetType(col, row, b) || !r.EmptyElement()) return false;
     } else if (name == u"picture") {
       if (!ReadPicture(r, sheet)) return false;
@@ -460,16 +475,15 @@ bool Workbook::FileState::ReadRow(Reader& r, Sheet::Store& s, int* lastRow) {
   const qint64 lastCol = std::max<qint64>(looks.empty() ? -1 : looks.back().first, first + fields - 1);
   if (lastCol > kMaxColumns) return false;
   // A row costs a cell for every column up to its last, so a few bytes naming
-  // a far column could ask for much memory: the cells a file may cost are
-  // bounded by its size.
-  cellSlots += lastCol + 1;
-  if (cellSlots > slotBudget) return false;
+  // a far column could ask for much memory.
+  if (!Charge(LoadBudget::RowCost(s, row, lastCol + 1))) return false;
+  if (lastCol >= 0) s.MakeRow(row).reserve(std::size_t(lastCol) + 1);
 
   for (const auto& [col, look] : looks) s.MakeCell(col, row).set_look(std::uint16_t(look));
   int col = first;
   for (QStringView part : QStringView(text).tokenize(u'\t')) {
     if (!part.isEmpty()) {
-      if (!Unescape(part, kMaxTextLength, &field)) return false;
+      if (!Unescape(part, kMaxTextLength, &field) || !Charge(LoadBudget::CellTextCost(field.size()))) return false;
       s.MakeCell(col, row).Assign(field);
     }
     ++col;
@@ -484,7 +498,7 @@ bool Workbook::FileState::ReadPicture(Reader& r, Sheet& sheet) {
   if (!a.Int("col", 0, kMaxColumns, &col) || !a.Int("row", 0, kMaxRows, &row) || col < 0 || row < 0 ||
       !a.Int("style", 0, 255, &p.style))
     return false;
-  if (sheet.s_->types.count({row, col})) return false;
+  if (sheet.s_->types.count({row, col}) || !Charge(TypeCost())) return false;
   QString text;
   if (!r.ElementText(&text)) return false;
   text.removeIf([](QChar c) { return c.isSpace(); });
@@ -498,7 +512,14 @@ bool Workbook::FileState::ReadPicture(Reader& r, Sheet& sheet) {
     if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return false;
     const qint64 pixels = qint64(size.width()) * size.height();
     if (pixels > kMaxPicturePixels || sheet.s_->PicturePixels(col, row) + pixels > kMaxSheetPicturePixels) return false;
+    // A picture of one colour compresses to almost nothing, so its decoded
+    // size counts: as the header says it will decode before it is decoded,
+    // and whatever more it took after.
+    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const qint64 expected = ((qint64(size.width()) * (depth > 0 ? depth : 64) + 31) / 32) * 4 * size.height();
+    if (!Charge(expected)) return false;
     if (!reader.read(&p.image) || p.image.size() != size) return false;
+    if (p.image.sizeInBytes() > expected && !Charge(p.image.sizeInBytes() - expected)) return false;
   }
   return sheet.SetType(col, row, p);
 }
@@ -652,7 +673,6 @@ bool Workbook::Load(const QString& path) {
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
   Reader reader(&file);
   FileState state;
-  state.slotBudget = std::min(kMaxCellSlots, kFreeCellSlots + kCellSlotsPerByte * file.size());
   if (!state.Read(reader)) return false;
   InstallFrom(std::move(state));
   return true;

@@ -109,9 +109,14 @@ TEST(TextImport, EncodingLineEndsAndCountsFollowTheFile) {
   }
 }
 
-TEST(TextImport, AnUnreadableFileOrAnOverlongLineLeavesTheSheetAlone) {
+TEST(TextImport, AnUnreadableFileAnOverlongLineOrTooManyCellsLeaveTheSheetAlone) {
   WriteFile("long.txt", "a,b\r\n" + QByteArray(2 << 20, 'x') + "\r\n");
-  for (const char* path : {"none.txt", "long.txt"}) {
+  // 16 kB a line, half a megabyte a line in memory: what one import may take
+  // is bounded, not only its lines.
+  QByteArray wide;
+  for (int r = 0; r < 600; ++r) wide += QByteArray(16000, ',') + "x\r\n";
+  WriteFile("wide.txt", wide);
+  for (const char* path : {"none.txt", "long.txt", "wide.txt"}) {
     Workbook wb;
     wb.Addressed().SetText(1, 1, u"kept");
     EXPECT_FALSE(wb.LoadText(path)) << path;
@@ -121,14 +126,15 @@ TEST(TextImport, AnUnreadableFileOrAnOverlongLineLeavesTheSheetAlone) {
 }
 
 TEST(TextExport, TheShownSheetIsWrittenInCodePage936WithCommasBetweenColumnsAndCrLf) {
+  // Each row ends at its last text.
   struct Case {
     const char* what;
     bool header;
     QByteArray expected;
   };
   const Case cases[] = {
-      {"without header texts", false, "a,," + Gbk("电压") + "\r\n,b,\r\n,,c\r\n"},
-      {"with header texts", true, "h1,h2,\r\na,," + Gbk("电压") + "\r\n,b,\r\n,,c\r\n"},
+      {"without header texts", false, "a,," + Gbk("电压") + "\r\n,b\r\n,,c\r\n"},
+      {"with header texts", true, "h1,h2\r\na,," + Gbk("电压") + "\r\n,b\r\n,,c\r\n"},
   };
   for (const auto& c : cases) {
     Workbook wb;
@@ -153,6 +159,22 @@ TEST(TextExport, TheShownSheetIsWrittenInCodePage936WithCommasBetweenColumnsAndC
     ASSERT_TRUE(wb.ExportText("out.txt")) << c.what;
     EXPECT_EQ(ReadFile("out.txt").toHex(' '), c.expected.toHex(' ')) << c.what;
   }
+}
+
+// A preview export of a small workbook whose one text lies far down and right
+// once wrote every row above it full of commas: gigabytes for a few bytes.
+TEST(TextExport, RowsAboveAFarTextAreEmptyLinesNotCommas) {
+  Workbook wb;
+  Sheet& s = wb.Addressed();
+  ASSERT_TRUE(s.SetColumns(kMaxColumns));
+  ASSERT_TRUE(s.SetRows(kMaxRows));
+  ASSERT_TRUE(s.SetText(kMaxColumns, 200000, u"far"));
+  ASSERT_TRUE(wb.ExportText("far.txt"));
+  const QByteArray bytes = ReadFile("far.txt");
+  const QByteArray last = QByteArray(kMaxColumns - 1, ',') + "far\r\n";
+  EXPECT_EQ(bytes.size(), 199999 * 2 + last.size());
+  EXPECT_TRUE(bytes.startsWith("\r\n\r\n"));
+  EXPECT_TRUE(bytes.endsWith("\r\n" + last));
 }
 
 TEST(TextExport, AnEmptySheetGivesAnEmptyFileAndAnUnwritablePathFails) {

@@ -240,11 +240,28 @@ TEST(WorkbookFile, MissingTruncatedForeignOrHostileFilesAreRefusedAndChangeNothi
   for (int i = 0; i <= kMaxSheets; ++i) manySheets += "<sheet name=\"x\"/>";
   manySheets += "</workbook>";
   QByteArray farColumns;
-  for (int r = 1; r <= 200; ++r) farColumns += "<r n=\"" + QByteArray::number(r) + "\" first=\"16384\">a</r>";
+  for (int r = 1; r <= 600; ++r) farColumns += "<r n=\"" + QByteArray::number(r) + "\" first=\"16384\">a</r>";
   QImage wide(8193, 1, QImage::Format_Mono);
   wide.fill(0);
   QImage vast(4097, 4097, QImage::Format_Mono);
   vast.fill(0);
+  // What a load may take in memory is bounded for the whole file, whatever
+  // the limits per sheet allow: pictures of one colour (a few kilobytes of
+  // file, 64 MiB each in memory) in two sheets, far rows in every sheet (each
+  // a table of row pages), and rows a few bytes long each asking for a
+  // hundred cells.
+  QImage flat(4096, 4096, QImage::Format_ARGB32);
+  flat.fill(Qt::white);
+  const QByteArray flatPictures = "<picture col=\"1\" row=\"1\" style=\"32\">" + Png(flat) +
+                                  "</picture><picture col=\"2\" row=\"1\" style=\"32\">" + Png(flat) +
+                                  "</picture><picture col=\"3\" row=\"1\" style=\"32\">" + Png(flat) + "</picture>";
+  QByteArray flatSheets = Doc(flatPictures);
+  flatSheets.insert(flatSheets.indexOf("</workbook>"), "<sheet>" + flatPictures + "</sheet>");
+  QByteArray farRowSheets = "<?xml version=\"1.0\"?><workbook xmlns=\"urn:x-meterhost:workbook\" version=\"1\">";
+  for (int i = 0; i < kMaxSheets; ++i) farRowSheets += "<sheet><r n=\"9999999\">a</r></sheet>";
+  farRowSheets += "</workbook>";
+  QByteArray hundredCellRows;
+  for (int r = 1; r <= 150000; ++r) hundredCellRows += "<r n=\"" + QByteArray::number(r) + "\" first=\"94\">a</r>";
 
   struct Case {
     const char* what;
@@ -284,6 +301,9 @@ TEST(WorkbookFile, MissingTruncatedForeignOrHostileFilesAreRefusedAndChangeNothi
       {"picture too wide", Doc("<picture col=\"1\" row=\"1\" style=\"32\">" + Png(wide) + "</picture>")},
       {"picture with too many pixels", Doc("<picture col=\"1\" row=\"1\" style=\"32\">" + Png(vast) + "</picture>")},
       {"picture of an unknown style", Doc("<picture col=\"1\" row=\"1\" style=\"33\"/>")},
+      {"pictures beyond what a load may take", flatSheets},
+      {"a far row in every sheet", farRowSheets},
+      {"cells beyond what a load may take", Doc(hundredCellRows, "cols=\"100\" rows=\"200000\"")},
       {"an entity declaration",
        "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaa\">]>"
        "<workbook xmlns=\"urn:x-meterhost:workbook\" version=\"1\"><sheet/></workbook>"},
@@ -311,7 +331,13 @@ TEST(WorkbookFile, FilesRightAtTheLimitsLoad) {
   edge.fill(1);
   QImage square(4096, 4096, QImage::Format_Mono);
   square.fill(0);
+  QImage flat(4096, 4096, QImage::Format_ARGB32);
+  flat.fill(Qt::white);
+  QByteArray flatPictures;
+  for (int c = 1; c <= 3; ++c)
+    flatPictures += "<picture col=\"" + QByteArray::number(c) + "\" row=\"1\" style=\"32\">" + Png(flat) + "</picture>";
   const std::pair<const char*, QByteArray> cases[] = {
+      {"three large pictures of one colour", Doc(flatPictures)},
       {"largest counts", Doc("", "cols=\"16384\" rows=\"10000000\"")},
       {"last row and column", Doc("<r n=\"9\" first=\"0\">a</r><r n=\"10000000\" first=\"16383\">a\tb</r>")},
       {"longest text", Doc("<r n=\"1\">" + QByteArray(kMaxTextLength, 'a') + "</r>")},
