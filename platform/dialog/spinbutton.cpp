@@ -47,6 +47,7 @@ int SpinButton::GetPos() const {
 void SpinButton::SetBuddy(QLineEdit* buddy) {
   if (buddy_) buddy_->removeEventFilter(this);
   buddy_ = buddy;
+  buddyObject_ = buddy;
   if (buddy_) buddy_->installEventFilter(this);
 }
 
@@ -107,9 +108,11 @@ void SpinButton::mouseReleaseEvent(QMouseEvent*) {
   update();
 }
 
-// The arrow keys in the buddy step as the arrows do.
+// The arrow keys in the buddy step as the arrows do. The buddy is looked at
+// for key presses only: while the buddy is being destroyed it still sends
+// events through this filter, and it is no longer an edit then.
 bool SpinButton::eventFilter(QObject* o, QEvent* e) {
-  if (o == buddy_ && e->type() == QEvent::KeyPress && isEnabled()) {
+  if (e->type() == QEvent::KeyPress && o == buddyObject_ && isEnabled()) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
       Step(k->key() == Qt::Key_Up ? 1 : -1);

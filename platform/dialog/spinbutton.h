@@ -56,6 +56,7 @@ class SpinButton : public QWidget {
   int pos_ = 0;
   int pressed_ = 0;  // +1 up arrow held, -1 down arrow held
   QPointer<QLineEdit> buddy_;
+  QPointer<QObject> buddyObject_;  // the same object, compared without a cast
   DeltaHandler onDelta_;
   QTimer repeat_;
 };
