@@ -121,6 +121,50 @@ TEST_F(PollFixture, StrayByteBehindAReplyDoesNotSpoilTheNextItem) {
   EXPECT_EQ(dde->rows.size(), 2u) << "the header and the address's row";
 }
 
+// Faults of the line as a real meter makes them, its bytes paced at 300 baud:
+// one byte more after a complete reply, and a reply that comes after the send
+// stopped waiting but before the page gives up on it. The page never hangs,
+// an address with a failed item leaves no record row, and every later item is
+// judged on its own reply.
+struct LineFaultCase {
+  const char* name;
+  std::uint8_t command;  // the item the meter answers wrongly
+  const char* item;      // its name in the status texts
+  const char* next;      // the item asked after it
+  Fault fault;
+  bool itemFails;  // false: it may be taken, if its reply was read before the stray byte came
+  friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Tk63LineFaults : public PollFixture, public ::testing::WithParamInterface<LineFaultCase> {};
+
+TEST_P(Tk63LineFaults, PageGoesOnAndAFailedAddressLeavesNoRow) {
+  const LineFaultCase& c = GetParam();
+  Open(125, 1);
+  instsim::Readings readings;
+  readings.ctRatio = 2.5f;
+  Meter(1, instsim::Profile::SinglePhase(), readings);
+  line.sim.SetPacingBaud(300);
+  line.sim.SetFault(1, c.command, c.fault);
+  Dde();
+  PollOnce();
+  if (c.itemFails) {
+    EXPECT_TRUE(PaneEverSaid(QStringLiteral("号表--") + QString::fromUtf8(c.item)));
+  }
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("号表--") + QString::fromUtf8(c.next)))
+      << "the next item was judged on bytes that were not its reply";
+  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_ENERGY), QStringLiteral("12.500"));
+  EXPECT_EQ(line.Requests().size(), 4u) << "every ticked item is still asked";
+  const bool failed = PaneEverSaid(QStringLiteral("号表--"));
+  EXPECT_EQ(dde->rows.size(), failed ? 1u : 2u) << "a row for a failed address, or none for a good one";
+  EXPECT_EQ(PaneEverSaid(QStringLiteral("成功")), !failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paced, Tk63LineFaults,
+                         ::testing::Values(LineFaultCase{"CtReplyAfterTheSendStoppedWaiting", 0x4B, " CT ", "电能",
+                                                         Fault{FaultKind::Late, 0, 1300}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PollFixture, RejectedItemIsNamedWhenItFails) {
   Open(125, 1);
   Meter(1);

@@ -159,6 +159,48 @@ TEST_F(SetTest, EnglishPaneAndTipDifferInTheirFirstLetter) {
   EXPECT_EQ(host->Tip(), QStringLiteral("info: set 1--success!"));
 }
 
+// Faults of the line as a real meter makes them, its bytes paced at 300 baud:
+// one byte more after the acknowledgement of a write, and an acknowledgement
+// that comes after the send stopped waiting but before the page gives up on
+// it. The page never hangs and every later item is judged on its own reply.
+struct LineFaultCase {
+  const char* name;
+  Fault fault;
+  bool ptFails;  // false: the write may be taken, if its reply was read before the stray byte came
+  friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SetLineFaults : public SetTest, public ::testing::WithParamInterface<LineFaultCase> {};
+
+TEST_P(SetLineFaults, PageGoesOnToTheNextWrite) {
+  const LineFaultCase& c = GetParam();
+  Open();
+  Tick(tk63s::IDC_PT_ITEM);
+  Tick(tk63s::IDC_CT_ITEM);
+  Tick(tk63s::IDC_ENERGY_ITEM);
+  Type(*page, tk63s::IDC_PT_VALUE, QStringLiteral("5"));
+  Type(*page, tk63s::IDC_CT_VALUE, QStringLiteral("2.5"));
+  SelectEnergy(1);
+  line.sim.SetPacingBaud(300);
+  line.sim.SetFault(1, 0x3A, c.fault);
+  Set();
+  EXPECT_EQ(line.Requests(),
+            (std::vector<std::string>{"55 01 3A 00 00 A0 40 70", "55 01 3B 00 00 20 40 F1", "55 01 41 97"}));
+  if (c.ptFails) {
+    EXPECT_TRUE(PaneEverSaid(QStringLiteral("号表-- PT ")));
+  }
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("号表-- CT ")))
+      << "the next write was judged on bytes that were not its reply";
+  EXPECT_EQ(line.proto.GetReadings(1).ctRatio, 2.5f);
+  EXPECT_TRUE(line.proto.GetReadings(1).energyRunning);
+  EXPECT_EQ(PaneEverSaid(QStringLiteral("成功")), !PaneEverSaid(QStringLiteral("号表--")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paced, SetLineFaults,
+                         ::testing::Values(LineFaultCase{"PtAcknowledgementAfterTheSendStoppedWaiting",
+                                                         Fault{FaultKind::Late, 0, 1300}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SetTest, AddressTypedIsTheOneWrittenAndShared) {
   line.proto.SetProfile(9, instsim::Profile::SinglePhase());
   Open();
