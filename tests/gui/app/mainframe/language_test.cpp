@@ -6,6 +6,7 @@
 #include "link/appstate.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 
 namespace apptest {
@@ -63,9 +64,23 @@ TEST_F(LanguageTest, UnsavedRecordsAskFirst) {
   EXPECT_EQ(g_appState.m_bEnglish, 0);
 }
 
-TEST_F(LanguageTest, MissingPackFallsBackToTheBuiltInSet) {
+// A pack that is not there and one damaged on disk (its tree naming more
+// entries than the file holds, which Qt's reader would follow) end alike.
+class BadPack : public FrameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BadPack, FallsBackToTheBuiltInSet) {
   CMainFrame& f = Open();
-  Packs(true, false);
+  Packs(true, GetParam());
+  if (GetParam()) {
+    QFile pack(ProgramDir() + QStringLiteral("/en.dll"));
+    ASSERT_TRUE(pack.open(QIODevice::ReadWrite));
+    QByteArray bytes = pack.readAll();
+    qsizetype tree = 0;
+    for (int i = 8; i < 12; ++i) tree = tree << 8 | quint8(bytes[i]);
+    bytes.replace(tree + 6, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    pack.seek(0);
+    pack.write(bytes);
+  }
   plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);
   ASSERT_GE(boxes.calls.size(), 2u);
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Load en.dll Failed!!!"));
@@ -74,6 +89,9 @@ TEST_F(LanguageTest, MissingPackFallsBackToTheBuiltInSet) {
   EXPECT_EQ(f.CurrentToolBarId(), 132);
   EXPECT_EQ(f.m_wndToolBar->GetButtonText(0), QStringLiteral("Call"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EnglishPack, BadPack, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Damaged" : "Missing"; });
 
 TEST_F(LanguageTest, PluginsAreScannedAgainWithoutDoubleButtons) {
   WriteFile(QStringLiteral("plugins/generic/a.exe"), "x");
