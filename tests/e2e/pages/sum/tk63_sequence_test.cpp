@@ -153,7 +153,7 @@ TEST_P(Tk63LineFaults, PageGoesOnAndAFailedAddressLeavesNoRow) {
   }
   EXPECT_FALSE(PaneEverSaid(QStringLiteral("号表--") + QString::fromUtf8(c.next)))
       << "the next item was judged on bytes that were not its reply";
-  EXPECT_EQ(page->GetDlgItemText(tk63::IDC_ENERGY), QStringLiteral("12.500"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_ENERGY), QStringLiteral("12.500"));
   EXPECT_EQ(line.Requests().size(), 4u) << "every ticked item is still asked";
   const bool failed = PaneEverSaid(QStringLiteral("号表--"));
   EXPECT_EQ(dde->rows.size(), failed ? 1u : 2u) << "a row for a failed address, or none for a good one";

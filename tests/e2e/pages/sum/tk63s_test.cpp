@@ -175,11 +175,11 @@ class SetLineFaults : public SetTest, public ::testing::WithParamInterface<LineF
 TEST_P(SetLineFaults, PageGoesOnToTheNextWrite) {
   const LineFaultCase& c = GetParam();
   Open();
-  Tick(tk63s::IDC_PT_ITEM);
-  Tick(tk63s::IDC_CT_ITEM);
-  Tick(tk63s::IDC_ENERGY_ITEM);
-  Type(*page, tk63s::IDC_PT_VALUE, QStringLiteral("5"));
-  Type(*page, tk63s::IDC_CT_VALUE, QStringLiteral("2.5"));
+  Tick(sumid::IDC_PT_ITEM);
+  Tick(sumid::IDC_CT_ITEM);
+  Tick(sumid::IDC_ENERGY_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
+  Type(*page, sumid::IDC_CT_VALUE, QStringLiteral("2.5"));
   SelectEnergy(1);
   line.sim.SetPacingBaud(300);
   line.sim.SetFault(1, 0x3A, c.fault);
