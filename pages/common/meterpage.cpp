@@ -198,6 +198,7 @@ void CMeterPage::OnReplyReady() {
     Decode(m_nStep);
   } else {
     ReportRejected(m_nStep);
+    ++m_nRejected;
     g_commPort.m_strError += info.name;
     OnStepFailed(m_nStep);
   }
@@ -243,6 +244,8 @@ void CMeterPage::EndSequence(bool portLost) {
   Outcome outcome;
   outcome.timedOut = m_bTimedOut;
   outcome.portLost = portLost;
+  outcome.rejected = m_nRejected;
   m_bTimedOut = false;
+  m_nRejected = 0;
   OnSequenceEnd(outcome);
 }

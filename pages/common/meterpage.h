@@ -67,6 +67,9 @@ class CMeterPage : public plat::dlg::Dialog {
   struct Outcome {
     bool timedOut = false;  // some step had no complete reply
     bool portLost = false;  // the port could not be reopened before a step, or a frame not written
+    // Steps whose reply came and was rejected. Counted apart from the item
+    // names the status texts collect, since an item may have no caption.
+    int rejected = 0;
   };
 
   // What was queued when a step's wait ran out.
@@ -159,4 +162,5 @@ class CMeterPage : public plat::dlg::Dialog {
   const std::vector<int>& m_items;
   bool m_bInFlight = false;
   bool m_bTimedOut = false;
+  int m_nRejected = 0;
 };

@@ -282,7 +282,7 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
     // An address with a step that went unanswered has failed: no summary, no
     // row, and the LED stays red.
     SetLinkState(LED_OK);
-    if (!g_commPort.m_strError.isEmpty()) {
+    if (outcome.rejected > 0) {
       if (m_layout.failureSummary) Report(Text(pagetext::kCallFailedItems, {addr, g_commPort.m_strError}));
       SetLinkState(LED_ERROR);
     } else {

@@ -80,8 +80,8 @@ void CSetPage::ReportTimedOut(int step, const Silence& silence) {
     ReportSet(pagetext::kSetTimeout, Step(step).name);
 }
 
-void CSetPage::ReportSequenceEnd(const QString& failed) {
-  if (failed.isEmpty())
+void CSetPage::ReportSequenceEnd(int rejected, const QString& failed) {
+  if (rejected == 0)
     ReportSet(pagetext::kSetSuccess);
   else
     ReportSet(pagetext::kSetRejected, failed);
@@ -96,8 +96,8 @@ void CSetPage::OnSequenceEnd(const Outcome& outcome) {
   } else if (!outcome.timedOut) {
     // A write that went unanswered ends the sequence without a summary.
     SetLinkState(LED_OK);
-    ReportSequenceEnd(g_commPort.m_strError);
-    if (!g_commPort.m_strError.isEmpty()) SetLinkState(LED_ERROR);
+    ReportSequenceEnd(outcome.rejected, g_commPort.m_strError);
+    if (outcome.rejected > 0) SetLinkState(LED_ERROR);
   }
   ClosePort();
   EnableDlgItem(plat::dlg::kIdOk, true);

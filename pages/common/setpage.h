@@ -41,9 +41,10 @@ class CSetPage : public CMeterPage {
   void ReportRejected(int step) override;
   void ReportTimedOut(int step, const Silence& silence) override;
   void OnSequenceEnd(const Outcome& outcome) override;
-  // The summary of a write sequence that got every reply: failed names the
-  // items whose reply was rejected, empty when none was.
-  virtual void ReportSequenceEnd(const QString& failed);
+  // The summary of a write sequence that got every reply: rejected counts
+  // the replies that were rejected, failed names their items (empty when
+  // none was, or when the rejected items have no caption).
+  virtual void ReportSequenceEnd(int rejected, const QString& failed);
 
   int ValueId(int index) const { return m_layout.values[static_cast<std::size_t>(index)]; }
   // A settings text about m_nCurAddr and item (or items) in the pane; the

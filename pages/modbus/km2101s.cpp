@@ -74,8 +74,8 @@ void km2101s::ReportTimedOut(int step, const Silence& silence) {
   ReportSet(*text, Step(step).name);
 }
 
-void km2101s::ReportSequenceEnd(const QString& failed) {
-  if (failed.isEmpty())
+void km2101s::ReportSequenceEnd(int rejected, const QString& failed) {
+  if (rejected == 0)
     ReportSet(modbustext::kOldSetSuccess);
   else
     ReportSet(modbustext::kOldSetFailedItems, failed);

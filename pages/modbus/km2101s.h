@@ -25,5 +25,5 @@ class km2101s : public CModbusSetPage {
   bool SendFrame(int step, int addr) override;
   void ReportRejected(int step) override;
   void ReportTimedOut(int step, const Silence& silence) override;
-  void ReportSequenceEnd(const QString& failed) override;
+  void ReportSequenceEnd(int rejected, const QString& failed) override;
 };

@@ -253,7 +253,7 @@ void CPatrolPage::OnSequenceEnd(const Outcome& outcome) {
     SetLinkState(LED_ERROR);
     Report(Text(pagetext::kPortError));
   } else if (!outcome.timedOut) {
-    if (g_commPort.m_strError.isEmpty()) {
+    if (outcome.rejected == 0) {
       Report(Text(pagetext::kCallSuccess, {addr}));
       SetLinkState(LED_OK);
     } else {

@@ -5,9 +5,11 @@
 
 #include "tests/e2e/pages/modbus/modbusfixture.h"
 
+#include "controls/pluginfolder.h"
 #include "pages/modbus/modbusids.h"
 #include "platform/text/text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -209,6 +211,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Info:call 1:Timeout!", "0.0"},
                       FaultCase{"ShortReply", Fault{FaultKind::Short, 4}, false, "信息: 召测1号表--电压：响应错误！",
                                 "信息: 召测1号表--电压：响应错误！", "0.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plug-in meter's descriptor may give an item no caption: its failure
+// still fails the address, and the pane still tells what went wrong.
+struct UncaptionedCase {
+  const char* name;
+  Fault fault;
+  const char* stepText;
+  const char* finalText;
+  friend void PrintTo(const UncaptionedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PollUncaptioned : public PollTest, public ::testing::WithParamInterface<UncaptionedCase> {};
+
+TEST_P(PollUncaptioned, FailedItemWithoutCaptionFailsTheAddress) {
+  const UncaptionedCase& c = GetParam();
+  const QString folder = QDir::currentPath() + QStringLiteral("/plugins/") + QString::fromUtf8(plugins::kNewProducts);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile descriptor(folder + QStringLiteral("/tk1.plg"));
+  ASSERT_TRUE(descriptor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_GT(descriptor.write(plat::text::ToCp936(
+                QStringLiteral("<plg><para><tk0><pmpt>新表</pmpt><left>0</left><top>0</top></tk0>"
+                               "<tk1><pmpt></pmpt><left>20</left><top>60</top></tk1>"
+                               "<tk2><pmpt>电流：</pmpt><left>20</left><top>90</top></tk2></para></plg>"))),
+            0);
+  descriptor.close();
+  Open(173, QStringLiteral("tk11"), 0, false, QStringLiteral("新表A"));
+  QDir(QDir::currentPath() + QStringLiteral("/plugins")).removeRecursively();
+  ASSERT_TRUE(page->GetDlgItemText(kBoxes[0]).isEmpty()) << "the voltage item keeps a caption";
+  instsim::PanelReadings r;
+  r.i = 0.5f;
+  Meter(1, r);
+  TickOnly(*page, {0, 1});
+  line.sim.SetFault(1, 0x03, c.fault);  // the voltage, asked first
+  Dde();
+  RunOnce();
+  EXPECT_TRUE(PaneEverSaid(QString::fromUtf8(c.stepText))) << host->panes.join(" | ").toStdString();
+  EXPECT_EQ(host->Pane(), QString::fromUtf8(c.finalText));
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("信息: 召测1号表：成功!"))) << "a failed address reads as a success";
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_EQ(dde->rows.size(), 1u) << "a row without the voltage reached the DDE window";
+  EXPECT_EQ(page->GetDlgItemText(IDC_I), QStringLiteral("  0.500")) << "the current is still asked";
+  EXPECT_TRUE(Idle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PollUncaptioned,
+    ::testing::Values(UncaptionedCase{"WrongCrc", Fault{FaultKind::BadCheck}, "信息: 召测1号表--CRC校验错！",
+                                      "信息: 召测1号表：CRC校验错!"},
+                      UncaptionedCase{"Silence", Fault{FaultKind::Silence}, "信息: 召测1号表--通讯超时！",
+                                      "信息: 召测1号表--通讯超时！"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A meter's refusal is recognised at the time-out by its five bytes.
