@@ -46,6 +46,7 @@ bool CCommPort::Open(int port, std::uint32_t baud, std::uint8_t parity) {
   m_hComm = std::move(line);
   m_bOpened = true;
   m_nParity = parity;
+  m_tLastByte = {};
   return true;
 }
 
@@ -55,12 +56,38 @@ bool CCommPort::Close() {
   return true;
 }
 
+void CCommPort::SettleLine() {
+  using Clock = std::chrono::steady_clock;
+  const Span byteTime = m_hComm->ByteTime();
+  // Below a millisecond the quiet is only the scheduler's jitter.
+  const Span quietSpan = std::max(byteTime * 2, Span(std::chrono::milliseconds(1)));
+  const Span look = std::max(byteTime / 2, Span(std::chrono::microseconds(200)));
+  const auto giveUp = Clock::now() + std::min(byteTime * 20, Span(std::chrono::milliseconds(50)));
+  unsigned seen = BytesWaiting();
+  for (;;) {
+    const auto now = Clock::now();
+    const auto quietFrom = m_tLastByte + quietSpan;
+    if (now >= quietFrom || now >= giveUp) return;
+    std::this_thread::sleep_for(std::min({Span(quietFrom - now), Span(giveUp - now), look}));
+    const unsigned queued = BytesWaiting();
+    if (queued != seen) {
+      seen = queued;
+      m_tLastByte = Clock::now();
+    }
+  }
+}
+
 int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   if (!m_bOpened || !m_hComm) return 0;
   // Whatever is queued before the request goes out cannot be its reply: a
   // stray byte behind the last complete reply would otherwise become the
-  // first byte of this one and spoil it.
-  if (len > 0) m_hComm->DiscardInput();
+  // first byte of this one and spoil it. The wait ends on the reply's last
+  // byte, and a page that reads it and asks again at once would drop the
+  // queue before such a byte is even in, so the line is first let go quiet.
+  if (len > 0) {
+    SettleLine();
+    m_hComm->DiscardInput();
+  }
   // A byte the line will not take (the adapter pulled out, the line hung up)
   // means no reply can come: the sender hears of it now rather than after
   // the whole wait.
@@ -91,6 +118,7 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
     }
     seen = queued;
     queued = BytesWaiting();
+    if (queued > seen) m_tLastByte = Clock::now();
     if (queued >= expect || Clock::now() > deadline) break;
   }
   if (queued >= expect) plat::win::PostTimer(m_hNotifyWnd, IDT_REPLY_READY);

@@ -23,7 +23,8 @@ class CCommPort {
   // The longest the reply wait goes without looking at the queue.
   static constexpr std::chrono::milliseconds kWaitStep{5};
 
-  // Drops what is queued, writes the frame, then waits until m_nExpectLen
+  // Lets the line fall quiet (see SettleLine), drops what is queued, writes
+  // the frame, then waits until m_nExpectLen
   // bytes are queued (notice to m_hNotifyWnd) or m_nWaitMs passed (no
   // notice), looking at the queue at least every kWaitStep and within a
   // fraction of a millisecond of a reply's last byte. Returns len, or 0 when
@@ -49,6 +50,17 @@ class CCommPort {
   int m_nWaitMs = 0;
   QString m_strError;
   int m_nLinkState = 0;
+
+ private:
+  // Before a request: waits until nothing has come for two byte times (at
+  // most 20 byte times or 50 ms, so a babbling line cannot hold the GUI
+  // thread), so a byte still on its way behind the last reply is dropped
+  // with the queue instead of starting the next reply.
+  void SettleLine();
+
+  // When the queue was last seen to grow; a byte straight behind a reply
+  // lands up to a byte time after the wait has ended.
+  std::chrono::steady_clock::time_point m_tLastByte{};
 };
 
 extern CCommPort g_commPort;

@@ -226,6 +226,10 @@ struct StrayCase {
   int gapMs;               // between the reply's last byte and the stray one
   unsigned readWithReply;  // bytes the page reads for the first reply
   bool firstAccepted;
+  // The page reads the expected 24 as soon as the wait returns and asks
+  // again at once, as a page running through its items does; otherwise it
+  // waits until the stray byte is in.
+  bool askAtOnce = false;
 };
 
 class CommPortStray : public CommPortTest, public ::testing::WithParamInterface<StrayCase> {};
@@ -236,13 +240,17 @@ TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
   sim_.SetFault(kMeter24, 0x10, Fault{FaultKind::ExtraByte, 0x5A, c.gapMs});
   ASSERT_TRUE(OpenPort(9600));
   AskForBasicValues();
-  ASSERT_EQ(QueuedAfterSettling(c.readWithReply), c.readWithReply);
+  if (!c.askAtOnce) {
+    ASSERT_EQ(QueuedAfterSettling(c.readWithReply), c.readWithReply);
+  }
   std::uint8_t buf[64] = {};
-  unsigned n = g_commPort.Read(buf, sizeof buf);
+  unsigned n = g_commPort.Read(buf, c.askAtOnce ? 24 : sizeof buf);
   ASSERT_EQ(n, c.readWithReply) << c.what;
   EXPECT_EQ(IsReplyAccepted(buf, n, 24), c.firstAccepted) << c.what;
   // The stray byte is in before the next request goes out.
-  EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
+  if (!c.askAtOnce) {
+    EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
+  }
 
   g_commPort.m_nExpectLen = 8;
   const auto pt = BuildRequest(kMeter24, 0x4A);
@@ -259,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, CommPortStray,
     ::testing::Values(StrayCase{"stray byte after the reply was read", 150, 24, true},
                       StrayCase{"extra byte in before the reply is read: read with it, the reply refused", 0, 25,
-                                false}),
+                                false},
+                      StrayCase{"stray byte right behind the reply, the next request sent at once", 0, 24, true, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {
