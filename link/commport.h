@@ -24,11 +24,10 @@ class CCommPort {
   static constexpr std::chrono::milliseconds kWaitStep{5};
 
   // Lets the line fall quiet (see SettleLine), drops what is queued, writes
-  // the frame, then waits until m_nExpectLen
-  // bytes are queued (notice to m_hNotifyWnd) or m_nWaitMs passed (no
-  // notice), looking at the queue at least every kWaitStep and within a
-  // fraction of a millisecond of a reply's last byte. Returns len, or 0 when
-  // the port is closed.
+  // the frame, then waits until m_nExpectLen bytes are queued (notice to
+  // m_hNotifyWnd) or m_nWaitMs passed (no notice), looking at the queue at
+  // least every kWaitStep and within a fraction of a millisecond of a reply's
+  // last byte. Returns len, or 0 when the port is closed.
   [[nodiscard]] int SendAndWait(const std::uint8_t* data, unsigned len);
   // A byte that cannot be written is not reported: the page sees a time-out.
   bool WriteByte(std::uint8_t b);
