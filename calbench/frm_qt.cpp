@@ -30,7 +30,7 @@ struct RunTimeError {
 
 const char kInvalidValue[] = "无效的属性值";
 
-struct RowSpec {
+struct ParamRow {
   const char* caption;
   std::uint16_t reg;
   std::uint8_t tp;      // 2: 16-bit, 3: 32-bit, 4: float
@@ -41,7 +41,7 @@ struct RowSpec {
 };
 
 // Left column: 报警上限 ... 测量模式; right column: 电能控制 and the KMD716 frame.
-constexpr RowSpec kRowSpecs[Frm_qt::kRows] = {
+constexpr ParamRow kParamRows[Frm_qt::kRows] = {
     {"电能控制：", 0x1F55, 2, true, "启动|停止|清零", "", 4800, 960},
     {"报警对象：", 0x1F80, 3, true, "无|电压报警|电流报警|有功功率报警|功率因数报警|频率报警报警", "", 240, 3360},
     {"报警上限：", 0x1900, 4, false, "01|05|10|100", "", 240, 960},
@@ -97,24 +97,24 @@ void Frm_qt::BuildControls() {
   frame->lower();
 
   for (int r = 0; r < kRows; ++r) {
-    const RowSpec& spec = kRowSpecs[r];
-    auto* caption = Place(new QLabel(QString::fromUtf8(spec.caption), this), spec.x, spec.y + 60, 1140, 300);
+    const ParamRow& param = kParamRows[r];
+    auto* caption = Place(new QLabel(QString::fromUtf8(param.caption), this), param.x, param.y + 60, 1140, 300);
     QPalette pal = caption->palette();
     pal.setColor(QPalette::WindowText, kCaption);
     caption->setPalette(pal);
-    auto* box = Place(new QComboBox(this), spec.x + 1140, spec.y, 2040, 420);
-    const QString entries = QString::fromUtf8(spec.entries);
+    auto* box = Place(new QComboBox(this), param.x + 1140, param.y, 2040, 420);
+    const QString entries = QString::fromUtf8(param.entries);
     if (!entries.isEmpty()) box->addItems(entries.split(u'|'));
-    if (spec.list) {
+    if (param.list) {
       box->setCurrentIndex(0);
     } else {
       box->setEditable(true);
       box->setInsertPolicy(QComboBox::NoInsert);
-      box->setEditText(QString::fromUtf8(spec.initial));
+      box->setEditText(QString::fromUtf8(param.initial));
     }
     Combo2[static_cast<std::size_t>(r)] = box;
     auto* set = Place(new FaceButton(QStringLiteral("设置"), r == kEnergy ? kEnergyFace : kSetFace, this),
-                      spec.x + 3240, spec.y, 900, 420);
+                      param.x + 3240, param.y, 900, 420);
     FaceButton1[static_cast<std::size_t>(r)] = set;
     connect(set, &QAbstractButton::clicked, this, [this, r] { WriteRow(r); });
   }
@@ -204,8 +204,8 @@ void Frm_qt::ReadAll(std::uint8_t a) {
   // answer, or the operator stopping the reads).
   int failed = 0;
   auto read = [&](int row) {
-    const RowSpec& spec = kRowSpecs[row];
-    QString r = TX(a, spec.tp, High(spec.reg), Low(spec.reg));
+    const ParamRow& param = kParamRows[row];
+    QString r = TX(a, param.tp, High(param.reg), Low(param.reg));
     if (r.isEmpty()) ++failed;
     return r;
   };
@@ -234,26 +234,26 @@ void Frm_qt::ReadAll(std::uint8_t a) {
 
 void Frm_qt::WriteRow(int row) {
   RunButton([this, row](std::uint8_t) {
-    const RowSpec& spec = kRowSpecs[row];
+    const ParamRow& param = kParamRows[row];
     QComboBox* box = Combo2[static_cast<std::size_t>(row)];
     const int position = box->currentIndex();
     switch (row) {
       case kEnergy:
-        para_setI(High(spec.reg), Low(spec.reg), static_cast<std::int16_t>(position + 1));
+        para_setI(High(param.reg), Low(param.reg), static_cast<std::int16_t>(position + 1));
         break;
       case kAlarmObject:
-        para_setL(High(spec.reg), Low(spec.reg), static_cast<std::int32_t>(std::floor(std::pow(2.0, position - 1))));
+        para_setL(High(param.reg), Low(param.reg), static_cast<std::int32_t>(std::floor(std::pow(2.0, position - 1))));
         break;
       case kMode:
       case kRange:
       case kCrest:
-        para_setI(High(spec.reg), Low(spec.reg), static_cast<std::int16_t>(position));
+        para_setI(High(param.reg), Low(param.reg), static_cast<std::int16_t>(position));
         break;
       default: {
         const auto v = plat::text::ParseDecimal(box->currentText());
         if (!v) throw RunTimeError{QString::fromUtf8(Module1::kTypeMismatch)};
         if (std::abs(*v) > std::numeric_limits<float>::max()) throw RunTimeError{QString::fromUtf8(Module1::kOverflow)};
-        para_setf(High(spec.reg), Low(spec.reg), static_cast<float>(*v));
+        para_setf(High(param.reg), Low(param.reg), static_cast<float>(*v));
         break;
       }
     }
