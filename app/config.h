@@ -46,8 +46,13 @@ struct IoSettings {
   int address = 0;
   QString key;
   QString title;  // plug-in keys only: the model title saved after the key
+  // A run that ended before its exit wrote the file leaves the line created
+  // at start, which stops after the address.
+  bool HasModel() const { return !key.trimmed().isEmpty(); }
 };
 inline constexpr char kDefaultIoLine[] = "000";
+// What a first run opens, and a run whose "io.65" names no model.
+inline constexpr char kDefaultModel[] = "6501";
 
 // Missing fields of a short line read as empty. Addresses above 255 become 1.
 IoSettings ParseIoLine(const QByteArray& line);

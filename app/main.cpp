@@ -7,7 +7,9 @@
 #include "app/config.h"
 #include "app/ddedatadlg.h"
 #include "app/managementpassword.h"
+#include "app/mainframe.h"
 #include "app/meterhostapp.h"
+#include "app/stopsignals.h"
 #include "pages/modbus/modbuspages.h"
 #include "pages/sum/sumpages.h"
 #include "print/printwindows.h"
@@ -53,6 +55,11 @@ int main(int argc, char** argv) {
   RegisterModbusPages();
 
   CMeterHostApp app;
+  // A shutdown or logout must not cost the operator the settings of the run;
+  // one that comes while the window is still being built is taken up once it
+  // stands.
+  lifecycle::StopSignals stopSignals;
   if (!app.InitInstance()) return app.ExitInstance(1);
+  stopSignals.Listen([&app] { app.MainWindow()->EndWithoutAsking(); });
   return app.ExitInstance(QApplication::exec());
 }

@@ -512,24 +512,23 @@ bool CMainFrame::ShutDown() {
   if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(english, apptext::kExitUnsaved),
                                                QString(), kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return false;
-  WriteSettings();
-  if (m_bDisplayChanged) RestoreDisplayMode();
-  if (!g_appState.m_strPendingTitle.isEmpty() &&
-      MessageBox(this, Text(apptext::kSaveModules), QString(), kBoxOkCancel) != kIdCancel) {
-    QString flags;
-    for (bool checked : m_modelChecked) flags += checked ? QLatin1Char('1') : QLatin1Char('0');
-    config::WriteTreeFile(g_appState.m_szAppDir, g_appState.m_strPendingTitle, flags);
-  }
-  config::WriteRegistryLanguage(g_appState.m_bEnglish);
+  SaveAtExit(Asking::kOperator);
   // Pages close their record files when they go; do it now, before the
   // process ends, so that no row is lost.
   RemovePageSet();
   return true;
 }
 
-void CMainFrame::WriteSettings() {
+void CMainFrame::EndWithoutAsking() {
+  SaveAtExit(Asking::kNobody);
+  // Every loop ends, a modal one too; the pages go with the window once the
+  // loops have unwound, not under a dialog of theirs that is still open.
+  QCoreApplication::exit(0);
+}
+
+void CMainFrame::SaveAtExit(Asking asking) {
   const QString& dir = g_appState.m_szAppDir;
-  if (!config::WriteLangFile(dir, g_appState.m_bEnglish))
+  if (!config::WriteLangFile(dir, g_appState.m_bEnglish) && asking == Asking::kOperator)
     MessageBox(this, Text(apptext::kConfigNotWritten));
   const int port = m_wndToolBar->m_cboPort->currentIndex();
   const int baud = m_wndToolBar->m_cboBaud->currentIndex();
@@ -537,6 +536,15 @@ void CMainFrame::WriteSettings() {
   if (model.startsWith(QLatin1String("tk"))) model += g_appState.m_strModelTitle;
   config::WriteIoFile(dir, config::FormatIoLine(port >= 0 ? port : m_nReadPortIndex,
                                                 baud >= 0 ? baud : m_nReadBaudIndex, g_appState.m_nAddress, model));
+  if (m_bDisplayChanged) RestoreDisplayMode();
+  // The module choice of management mode is saved only on the operator's yes.
+  if (asking == Asking::kOperator && !g_appState.m_strPendingTitle.isEmpty() &&
+      MessageBox(this, Text(apptext::kSaveModules), QString(), kBoxOkCancel) != kIdCancel) {
+    QString flags;
+    for (bool checked : m_modelChecked) flags += checked ? QLatin1Char('1') : QLatin1Char('0');
+    config::WriteTreeFile(dir, g_appState.m_strPendingTitle, flags);
+  }
+  config::WriteRegistryLanguage(g_appState.m_bEnglish);
 }
 
 // --- the model tree
@@ -738,32 +746,35 @@ void CMainFrame::TidyTree() {
 
 void CMainFrame::OpenConfiguredModel() {
   const config::IoFile io = config::ReadIoFile(g_appState.m_szAppDir);
-  switch (io.state) {
-    case config::IoState::kEmpty:
-      return;
-    case config::IoState::kMissing:
-      m_wndToolBar->m_cboPort->setCurrentIndex(0);
-      m_wndToolBar->m_cboBaud->setCurrentIndex(0);
-      g_commPort.m_nPort = 1;
-      g_commPort.m_strBaud = QStringLiteral("300");
-      g_appState.m_strModel = g_appState.m_strModelTitle = QStringLiteral("6501");
-      g_appState.m_nModelType = 1;
-      OpenModel(QStringLiteral("6501"), 0, 0, true);
-      return;
-    case config::IoState::kRead:
-      break;
+  if (io.state == config::IoState::kRead) {
+    const config::IoSettings& s = io.settings;
+    m_nReadPortIndex = s.portIndex;
+    m_nReadBaudIndex = s.baudIndex;
+    QComboBox* port = m_wndToolBar->m_cboPort;
+    QComboBox* baud = m_wndToolBar->m_cboBaud;
+    port->setCurrentIndex(s.portIndex < port->count() ? s.portIndex : -1);
+    baud->setCurrentIndex(s.baudIndex < baud->count() ? s.baudIndex : -1);
+    g_commPort.m_nPort = port->currentIndex() + 1;
+    g_appState.m_nAddress = s.address;
+    g_commPort.m_strBaud = baud->currentText();
+  } else {
+    m_wndToolBar->m_cboPort->setCurrentIndex(0);
+    m_wndToolBar->m_cboBaud->setCurrentIndex(0);
+    g_commPort.m_nPort = 1;
+    g_commPort.m_strBaud = QStringLiteral("300");
   }
-  const config::IoSettings& s = io.settings;
-  m_nReadPortIndex = s.portIndex;
-  m_nReadBaudIndex = s.baudIndex;
-  QComboBox* port = m_wndToolBar->m_cboPort;
-  QComboBox* baud = m_wndToolBar->m_cboBaud;
-  port->setCurrentIndex(s.portIndex < port->count() ? s.portIndex : -1);
-  baud->setCurrentIndex(s.baudIndex < baud->count() ? s.baudIndex : -1);
-  g_commPort.m_nPort = port->currentIndex() + 1;
-  g_appState.m_nAddress = s.address;
-  g_commPort.m_strBaud = baud->currentText();
+  // A run ended before its exit leaves the line written at start, which names
+  // no model; it opens the first model as a missing file does, or the window
+  // would come up without a single page.
+  if (io.state != config::IoState::kRead || !io.settings.HasModel()) {
+    const QString key = QString::fromLatin1(config::kDefaultModel);
+    g_appState.m_strModel = g_appState.m_strModelTitle = key;
+    g_appState.m_nModelType = 1;
+    OpenModel(key, 0, 0, true);
+    return;
+  }
 
+  const config::IoSettings& s = io.settings;
   QString key = s.key;
   g_appState.m_strModel = g_appState.m_strModelTitle = key;
   g_appState.m_nModelType = 1;

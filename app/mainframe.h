@@ -115,6 +115,10 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   // The shut-down steps shared by Exit and Close; false when the operator
   // chose to keep running.
   bool ShutDown();
+  // A run ended from outside (a system shutdown, a logout, a kill): the
+  // settings are saved as at exit but nothing is asked, since nobody may be
+  // there to answer, and the message loop ends.
+  void EndWithoutAsking();
 
   // No menu of the toolkit's own over the toolbars and docking bars.
   QMenu* createPopupMenu() override;
@@ -198,7 +202,11 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   void OpenModel(QString key, int phase, int n, bool startup);
   void ApplyFamily(char family, bool english);
   void RemovePageSet();
-  void WriteSettings();
+  // Whether the operator is there to answer: without one nothing is reported
+  // and management mode's module choice, which waits for a yes, is not saved.
+  enum class Asking { kOperator, kNobody };
+  // The settings files, the registry value and the display mode, at exit.
+  void SaveAtExit(Asking asking);
 
   AppCommands m_appCommands;
   std::map<int, QAction*> m_menuActions;

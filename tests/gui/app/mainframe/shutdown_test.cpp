@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace apptest {
 namespace {
@@ -55,6 +56,29 @@ TEST_F(ShutDownTest, OkWritesLanguageIoAndRegistryAndClosesThePages) {
   EXPECT_EQ(config::ReadRegistryLanguage(), QStringLiteral("1"));
   EXPECT_FALSE(FileExists(QStringLiteral("tk.txt"))) << "only management mode writes tk.txt";
   EXPECT_EQ(FakePage::s_live, 0) << "pages, and the record files they hold, are closed at exit";
+}
+
+// A shutdown or logout ends the run with nobody to answer: what Exit would ask
+// must neither hold it up nor be decided for the operator.
+TEST_F(ShutDownTest, EndedFromOutsideSavesTheSettingsAndAsksNothing) {
+  WriteFile(QStringLiteral("io.65"), "42 12KM6133");
+  CMainFrame& f = Open();
+  RemoveSettings();
+  g_appState.m_bEnglish = 1;
+  g_appState.m_bUnsaved = -1;
+  g_appState.m_strPendingTitle = QStringLiteral("新标题");
+  const QString langTxt = ProgramDir() + QStringLiteral("/lang.txt");
+  ASSERT_TRUE(QDir().mkdir(langTxt)) << "lang.txt that cannot be written";
+
+  f.EndWithoutAsking();
+  EXPECT_TRUE(boxes.calls.empty()) << "a shutdown would wait on the question";
+  EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("42 12KM6133"));
+  EXPECT_EQ(config::ReadRegistryLanguage(), QStringLiteral("1"));
+  EXPECT_FALSE(FileExists(QStringLiteral("tk.txt"))) << "the module choice waits for the operator's yes";
+
+  ASSERT_TRUE(QDir().rmdir(langTxt));
+  f.EndWithoutAsking();
+  EXPECT_EQ(ReadFile(QStringLiteral("lang.txt")), QByteArray("1"));
 }
 
 TEST_F(ShutDownTest, ListWithoutSelectionKeepsTheIndexThatWasRead) {

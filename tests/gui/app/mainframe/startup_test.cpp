@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 
+#include <optional>
+
 namespace apptest {
 namespace {
 
@@ -17,7 +19,7 @@ using StartupTest = FrameTest;
 
 struct IoCase {
   const char* what;
-  QByteArray io65;  // empty: no file at all
+  std::optional<QByteArray> io65;  // nullopt: no file at all
   int port;
   const char* baud;
   int address;
@@ -32,6 +34,12 @@ struct IoCase {
 TEST_F(StartupTest, OpensTheModelOfIo65) {
   const IoCase cases[] = {
       {"missing file: port 1, 300 baud, 6501", {}, 1, "300", 0, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
+      // What a first run ended before its exit leaves: 6501 as on that run.
+      {"000 names no model", "000", 1, " 300", 0, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
+      {"107: port 2, address 7, no model", "107", 2, " 300", 7, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
+      {"cut after the baud", "35", 4, "9600", 0, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
+      {"blank port, blank model", " 6 42   ", 1, "19200", 42, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
+      {"empty file", "", 1, "300", 0, "6501", "6501", 1, {189, 190, 201, 212}, 132, 132},
       {"42 12KM6133", "42 12KM6133", 5, "1200", 12, "KM6133", "KM6133", 2, {1219, 1220}, 132, 223},
       {"address 300 becomes 1", "00300KM6133", 1, " 300", 1, "KM6133", "KM6133", 2, {1219, 1220}, 132, 223},
       {"plug-in key with its title",
@@ -51,8 +59,11 @@ TEST_F(StartupTest, OpensTheModelOfIo65) {
   for (const IoCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    if (!c.io65.isEmpty()) WriteFile(QStringLiteral("io.65"), c.io65);
+    if (c.io65) WriteFile(QStringLiteral("io.65"), *c.io65);
     CMainFrame& f = Open();
+    if (c.io65) {
+      EXPECT_EQ(ReadFile(QStringLiteral("io.65")), *c.io65) << "start-up leaves the file to the exit";
+    }
     EXPECT_EQ(g_commPort.m_nPort, c.port);
     EXPECT_EQ(g_commPort.m_strBaud, QString::fromLatin1(c.baud));
     EXPECT_EQ(g_appState.m_nAddress, c.address);
@@ -73,14 +84,6 @@ TEST_F(StartupTest, OpensTheModelOfIo65) {
 TEST_F(StartupTest, MissingIo65IsCreatedWithDefaults) {
   Open();
   EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("000"));
-}
-
-TEST_F(StartupTest, EmptyIo65OpensNothing) {
-  WriteFile(QStringLiteral("io.65"), "");
-  CMainFrame& f = Open();
-  EXPECT_EQ(f.m_tabPages->GetPageCount(), 0);
-  EXPECT_TRUE(g_appState.m_strModel.isEmpty());
-  EXPECT_EQ(f.CurrentToolBarId(), 132);
 }
 
 TEST_F(StartupTest, PortBeyondTheListLeavesNoSelectionAndPortZero) {
