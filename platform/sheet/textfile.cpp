@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace plat::sheet {
 
 namespace {
@@ -15,6 +17,24 @@ namespace {
 constexpr qint64 kMaxLineBytes = 1 << 20;
 
 enum class Encoding { kCp936, kUtf8 };
+
+// Reads the next line, its end included, into buf from its start; buf is
+// kept from line to line and grows to the longest line read, at most a little
+// beyond kMaxLineBytes. The line's length, or -1 on a read error.
+qint64 ReadLine(QFile& file, QByteArray& buf) {
+  constexpr qsizetype kMost = kMaxLineBytes + 4;
+  qint64 n = 0;
+  for (;;) {
+    if (buf.size() - n < 2) {
+      if (buf.size() >= kMost) return n;  // the caller finds it too long
+      buf.resize(std::min(std::max<qsizetype>(buf.size() * 2, qsizetype(1) << 12), kMost));
+    }
+    const qint64 got = file.readLine(buf.data() + n, buf.size() - n);
+    if (got < 0) return -1;
+    n += got;
+    if (got == 0 || buf[n - 1] == '\n' || file.atEnd()) return n;
+  }
+}
 
 // Reads the file into a detached sheet's store, line by line. Fails on an
 // unreadable file, an overlong line, more rows, columns or characters than a
@@ -25,9 +45,11 @@ bool ReadRecords(QFile& file, Encoding enc, Sheet::Store& out, int* rows, int* c
   *rows = *cols = 0;
   LoadBudget budget;
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QByteArray buffer;
   while (!file.atEnd()) {
-    QByteArray line = file.readLine(kMaxLineBytes + 3);
-    if (line.isEmpty() && !file.atEnd()) return false;
+    const qint64 n = ReadLine(file, buffer);
+    if (n <= 0) return false;
+    QByteArrayView line(buffer.constData(), n);
     if (line.endsWith('\n')) {
       line.chop(1);
     } else if (!file.atEnd()) {

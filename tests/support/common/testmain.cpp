@@ -3,6 +3,7 @@
 // boxes answered instead of shown.
 
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/common/sanitizeroptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +24,8 @@ plat::win::BoxResponder BoxRecorder::DefaultResponder() {
 }  // namespace testsupport
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName("meterhost-tests");
