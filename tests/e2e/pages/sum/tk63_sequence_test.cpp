@@ -121,17 +121,21 @@ TEST_F(PollFixture, StrayByteBehindAReplyDoesNotSpoilTheNextItem) {
   EXPECT_EQ(dde->rows.size(), 2u) << "the header and the address's row";
 }
 
-// Faults of the line as a real meter makes them, its bytes paced at 300 baud:
-// one byte more after a complete reply, and a reply that comes after the send
-// stopped waiting but before the page gives up on it. The page never hangs,
-// an address with a failed item leaves no record row, and every later item is
-// judged on its own reply.
+// Faults of the line as a real meter makes them, its bytes paced at a real
+// baud rate: one byte more after a complete reply (at 115200 baud it is queued
+// before the page reads the reply, or, when the page was quicker, before it
+// writes the next request, which drops it; a byte later still would be taken
+// for the next reply, as the reply's header is not checked), and a reply that comes after
+// the send stopped waiting but before the page gives up on it. The page never
+// hangs, an address with a failed item leaves no record row, and every later
+// item is judged on its own reply.
 struct LineFaultCase {
   const char* name;
   std::uint8_t command;  // the item the meter answers wrongly
   const char* item;      // its name in the status texts
   const char* next;      // the item asked after it
   Fault fault;
+  int baud;        // the meter's pace
   bool itemFails;  // false: it may be taken, if its reply was read before the stray byte came
   friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -144,7 +148,7 @@ TEST_P(Tk63LineFaults, PageGoesOnAndAFailedAddressLeavesNoRow) {
   instsim::Readings readings;
   readings.ctRatio = 2.5f;
   Meter(1, instsim::Profile::SinglePhase(), readings);
-  line.sim.SetPacingBaud(300);
+  line.sim.SetPacingBaud(c.baud);
   line.sim.SetFault(1, c.command, c.fault);
   Dde();
   PollOnce();
@@ -161,8 +165,10 @@ TEST_P(Tk63LineFaults, PageGoesOnAndAFailedAddressLeavesNoRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paced, Tk63LineFaults,
-                         ::testing::Values(LineFaultCase{"CtReplyAfterTheSendStoppedWaiting", 0x4B, " CT ", "电能",
-                                                         Fault{FaultKind::Late, 0, 1300}, true}),
+                         ::testing::Values(LineFaultCase{"ByteAfterThePtReply", 0x4A, " PT ", " CT ",
+                                                         Fault{FaultKind::ExtraByte, 0x5A}, 115200, false},
+                                           LineFaultCase{"CtReplyAfterTheSendStoppedWaiting", 0x4B, " CT ", "电能",
+                                                         Fault{FaultKind::Late, 0, 1300}, 300, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollFixture, RejectedItemIsNamedWhenItFails) {

@@ -159,13 +159,16 @@ TEST_F(SetTest, EnglishPaneAndTipDifferInTheirFirstLetter) {
   EXPECT_EQ(host->Tip(), QStringLiteral("info: set 1--success!"));
 }
 
-// Faults of the line as a real meter makes them, its bytes paced at 300 baud:
-// one byte more after the acknowledgement of a write, and an acknowledgement
-// that comes after the send stopped waiting but before the page gives up on
-// it. The page never hangs and every later item is judged on its own reply.
+// Faults of the line as a real meter makes them, its bytes paced at a real
+// baud rate: one byte more after the acknowledgement of a write (queued
+// before the page reads the acknowledgement or before it writes the next
+// frame), and an acknowledgement that comes after the send stopped waiting but
+// before the page gives up on it. The page never hangs and every later item
+// is judged on its own reply.
 struct LineFaultCase {
   const char* name;
   Fault fault;
+  int baud;      // the meter's pace
   bool ptFails;  // false: the write may be taken, if its reply was read before the stray byte came
   friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -181,7 +184,7 @@ TEST_P(SetLineFaults, PageGoesOnToTheNextWrite) {
   Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
   Type(*page, sumid::IDC_CT_VALUE, QStringLiteral("2.5"));
   SelectEnergy(1);
-  line.sim.SetPacingBaud(300);
+  line.sim.SetPacingBaud(c.baud);
   line.sim.SetFault(1, 0x3A, c.fault);
   Set();
   EXPECT_EQ(line.Requests(),
@@ -197,8 +200,10 @@ TEST_P(SetLineFaults, PageGoesOnToTheNextWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paced, SetLineFaults,
-                         ::testing::Values(LineFaultCase{"PtAcknowledgementAfterTheSendStoppedWaiting",
-                                                         Fault{FaultKind::Late, 0, 1300}, true}),
+                         ::testing::Values(LineFaultCase{"ByteAfterThePtAcknowledgement",
+                                                         Fault{FaultKind::ExtraByte, 0x5A}, 115200, false},
+                                           LineFaultCase{"PtAcknowledgementAfterTheSendStoppedWaiting",
+                                                         Fault{FaultKind::Late, 0, 1300}, 300, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetTest, AddressTypedIsTheOneWrittenAndShared) {
