@@ -162,29 +162,34 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"UnknownNodeKind", [](QByteArray& b, const Layout& l) { PutU16(b, l.Node(l.FirstFile()) + 4, 8); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What a damaged copy on disk does: every byte of the header, the tree and
-// the names changed, and a sample of the contents. Each copy is either
-// refused or read through whole; under the address sanitizer a read outside
-// the pack fails the test.
+// What a damaged copy on disk does: every byte of the header, the tree (but
+// the nodes' times, which nothing reads) and the names changed two ways, and a
+// sample of the contents. Each copy is either refused or read through whole;
+// under the address sanitizer a read outside the pack fails the test.
 TEST(PackCheck, EveryOneByteDamageIsRefusedOrHarmless) {
   const QByteArray original = ReadAll(kEn);
   ASSERT_FALSE(original.isEmpty());
   const Layout l(original);
-  std::vector<qsizetype> positions;
-  for (qsizetype i = 0; i < 24; ++i) positions.push_back(i);
-  for (qsizetype i = std::min(l.tree, l.names); i < original.size(); ++i) positions.push_back(i);
-  for (qsizetype i = l.data; i < std::min(l.tree, l.names); i += 61) positions.push_back(i);
+  std::vector<std::pair<qsizetype, char>> damages;
+  auto both = [&](qsizetype at) {
+    damages.emplace_back(at, char(0xFF));
+    damages.emplace_back(at, char(0x01));
+  };
+  for (qsizetype i = 0; i < 24; ++i) both(i);
+  for (qsizetype i = l.names; i < l.tree; ++i) both(i);
+  for (qsizetype i = l.tree; i < original.size(); ++i)
+    if ((i - l.tree) % 22 < 14) both(i);
+  for (qsizetype i = l.data; i < l.names; i += 61) damages.emplace_back(i, char(0xFF));
+  ASSERT_LT(l.names, l.tree) << "the layout rcc writes: data, names, tree";
   int refused = 0;
-  for (qsizetype at : positions) {
-    for (char change : {char(0xFF), char(0x01)}) {
-      QByteArray bytes = original;
-      bytes[at] = char(bytes[at] ^ change);
-      Module m = LoadAndReadThrough(bytes);
-      if (m)
-        FreePack(m);
-      else
-        ++refused;
-    }
+  for (const auto& [at, change] : damages) {
+    QByteArray bytes = original;
+    bytes[at] = char(bytes[at] ^ change);
+    Module m = LoadAndReadThrough(bytes);
+    if (m)
+      FreePack(m);
+    else
+      ++refused;
   }
   EXPECT_GT(refused, 0);
   EXPECT_EQ(ResourceModule(), BuiltinModule());
