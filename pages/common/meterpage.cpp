@@ -191,7 +191,11 @@ void CMeterPage::OnTimer(int id) {
 }
 
 void CMeterPage::OnReplyReady() {
-  const unsigned n = g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize);
+  JudgeReply(g_commPort.Read(g_appState.m_rxBuf, CAppState::kRxBufSize));
+  Continue(true);
+}
+
+void CMeterPage::JudgeReply(unsigned n) {
   g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
   const StepInfo info = Step(m_nStep);
   if (IsReplyGood(std::span<const std::uint8_t>(g_appState.m_rxBuf, n), static_cast<std::size_t>(info.replyLen))) {
@@ -202,7 +206,27 @@ void CMeterPage::OnReplyReady() {
     g_commPort.m_strError += info.name;
     OnStepFailed(m_nStep);
   }
-  Continue(true);
+}
+
+std::vector<int> CMeterPage::AllSteps() const {
+  std::vector<int> steps;
+  for (int i = 0; i < ItemCount(); ++i) steps.push_back(i);
+  return steps;
+}
+
+void CMeterPage::TakeReplyOffline(int step, std::span<const std::uint8_t> reply) {
+  if (g_commPort.m_bOpened || m_bInFlight) return;
+  const std::vector<int> steps = AllSteps();
+  if (std::find(steps.begin(), steps.end(), step) == steps.end()) return;
+  const int was = m_nStep;
+  m_nStep = step;
+  g_commPort.m_nWaitMs = Step(step).waitMs;
+  (void)SendFrame(step, m_nCurAddr);  // false: the port is closed
+  PrepareOfflineReply();
+  const std::size_t n = std::min(reply.size(), std::size_t(CAppState::kRxBufSize));
+  std::copy_n(reply.begin(), n, g_appState.m_rxBuf);
+  JudgeReply(static_cast<unsigned>(n));
+  m_nStep = was;
 }
 
 void CMeterPage::OnReplyTimeout() {

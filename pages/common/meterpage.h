@@ -49,6 +49,17 @@ class CMeterPage : public plat::dlg::Dialog {
   // True while a request of this page waits for its reply.
   bool IsRequestInFlight() const { return m_bInFlight; }
 
+  // Every step a sequence of this page may have, in sending order, whatever
+  // is ticked: the page's basic request (if it has one), then each item.
+  virtual std::vector<int> AllSteps() const;
+  // A reply taken without a line, so that the page's decoders can be tried
+  // on any bytes: the step's frame to m_nCurAddr is built with the port
+  // closed, so it goes nowhere but the rules know what was asked; then the
+  // bytes are judged, decoded or reported as rejected, as if they had come
+  // as the reply. The sequence does not go on. Ignored while the port is
+  // open or a request is in flight, and for a step the page does not have.
+  void TakeReplyOffline(int step, std::span<const std::uint8_t> reply);
+
  protected:
   static constexpr int kNoStep = INT_MIN;
 
@@ -102,6 +113,9 @@ class CMeterPage : public plat::dlg::Dialog {
   virtual void ReportTimedOut(int step, const Silence& silence) = 0;
   // After a time-out has been reported, before the next step.
   virtual void AfterTimeOut() {}
+  // Before a reply taken offline: the page as a Call leaves it for the first
+  // reply of an address (what a Call does short of the line).
+  virtual void PrepareOfflineReply() {}
   virtual void OnSequenceEnd(const Outcome& outcome) = 0;
 
   // --- the page's items
@@ -155,6 +169,8 @@ class CMeterPage : public plat::dlg::Dialog {
 
  private:
   void OnReplyReady();
+  // The n bytes in g_appState.m_rxBuf as the reply of the step in flight.
+  void JudgeReply(unsigned n);
   void OnReplyTimeout();
   void Continue(bool afterReply);
   void EndSequence(bool portLost);

@@ -255,6 +255,12 @@ void CPollPage::OnCycleDelay() {
 
 int CPollPage::FirstStep() const { return m_firstStep != kNoStep ? m_firstStep : NextTickedItem(-1); }
 
+std::vector<int> CPollPage::AllSteps() const {
+  std::vector<int> steps = CMeterPage::AllSteps();
+  if (m_layout.basicStep) steps.insert(steps.begin(), kBasicStep);
+  return steps;
+}
+
 int CPollPage::NextStep(int after) const {
   // The basic step is -1, so the items after it start at the first.
   return NextTickedItem(after);
@@ -270,6 +276,9 @@ void CPollPage::ReportTimedOut(int step, const Silence& silence) {
 }
 
 void CPollPage::AfterTimeOut() { UpdateData(false); }
+
+// A Call gives the row a place for every column, and each address starts it empty.
+void CPollPage::PrepareOfflineReply() { m_strRow.assign(m_layout.columns.size(), QString()); }
 
 void CPollPage::OnSequenceEnd(const Outcome& outcome) {
   m_nStep = m_layout.basicStep ? kBasicStep : 0;

@@ -124,6 +124,8 @@ class CPollPage : public CMeterPage {
   // True from any start of a sequence until the page is idle again.
   bool IsBusy() const { return m_run != Run::kIdle; }
 
+  std::vector<int> AllSteps() const override;
+
  protected:
   static constexpr int kBasicStep = -1;
 
@@ -146,6 +148,7 @@ class CPollPage : public CMeterPage {
   void ReportRejected(int step) override;
   void ReportTimedOut(int step, const Silence& silence) override;
   void AfterTimeOut() override;
+  void PrepareOfflineReply() override;
   void OnSequenceEnd(const Outcome& outcome) override;
   void OnOtherTimer(int id) override;
 

@@ -1,50 +1,67 @@
-// The decoders of the tk63 poll page, driven without a meter: any bytes as
-// the reply buffer of one step of one model type. The first byte picks the
-// type, the second the step; the rest is what was read.
+// The decoders of every poll page the model table names, driven without a
+// meter through the page base: any bytes as the reply of one step. The first
+// byte picks the model table's row (its page, template and model type), the
+// second the step among the page's steps; the rest is what was read. Rows
+// whose page is not built are passed over, so a seed keeps its meaning as
+// pages are added.
 
+#include "app/modeltable.h"
 #include "link/appstate.h"
-#include "pages/sum/tk63.h"
+#include "link/commport.h"
+#include "pages/common/meterpage.h"
+#include "pages/modbus/modbuspages.h"
+#include "pages/sum/sumpages.h"
+#include "platform/dialog/runtimeclass.h"
 #include "tests/fuzz/fuzzsupport.h"
 
-#include <algorithm>
+#include <QString>
+
 #include <cstring>
+#include <map>
 #include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// The page's own steps, callable from here.
-class DecodingPage : public tk63 {
- public:
-  static constexpr int kFirstStep = kBasicStep;
-  // As Call leaves the page: a record row with a place for every column.
-  void Ready() { m_strRow.assign(m_layout.columns.size(), QString()); }
-  bool Take(int step, const std::uint8_t* reply, std::size_t count) {
-    if (!IsReplyGood(reply, count, std::size_t(Step(step).replyLen))) return false;
-    Decode(step);
-    return true;
+// One page per class and template, made when a row first asks for it; null
+// when the class is not built or is no meter page.
+CMeterPage* PageOf(const models::ModelRow& row) {
+  static std::map<std::pair<QString, int>, std::unique_ptr<plat::dlg::Dialog>> pages;
+  const auto key = std::make_pair(QString::fromLatin1(row.pageClass), row.pageTemplate);
+  auto it = pages.find(key);
+  if (it == pages.end()) {
+    std::unique_ptr<plat::dlg::Dialog> page;
+    if (const auto* cls = plat::dlg::FindRuntimeClass(key.first)) page = cls->CreateObject();
+    if (page && !(dynamic_cast<CMeterPage*>(page.get()) && page->Create(row.pageTemplate, nullptr))) page.reset();
+    it = pages.emplace(key, std::move(page)).first;
   }
-};
+  return dynamic_cast<CMeterPage*>(it->second.get());
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::StartQt();
+  RegisterSumPages();
+  RegisterModbusPages();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto page = [] {
-    auto p = std::make_unique<DecodingPage>();
-    if (!p->Create(125, nullptr)) std::abort();
-    p->Ready();
-    return p;
-  }();
   if (size < 2) return 0;
-  g_appState.m_nModelType = data[0] % 10;
-  const int step = DecodingPage::kFirstStep + data[1] % 4;  // the basic values, then the three items
-  const std::size_t count = std::min(size - 2, sizeof g_appState.m_rxBuf);
+  const auto rows = models::Rows();
+  const models::ModelRow& row = rows[data[0] % rows.size()];
+  CMeterPage* page = PageOf(row);
+  if (!page) return 0;
+  const std::vector<int> steps = page->AllSteps();
+  if (steps.empty()) return 0;
+  g_appState.m_nModelType = row.type;
+  // What an earlier reply left in the buffer would make a run depend on the one before.
   std::memset(g_appState.m_rxBuf, 0, sizeof g_appState.m_rxBuf);
-  std::memcpy(g_appState.m_rxBuf, data + 2, count);
-  page->Take(step, g_appState.m_rxBuf, count);
+  // A Call starts the names of failed items afresh; here every run is one.
+  g_commPort.m_strError.clear();
+  page->TakeReplyOffline(steps[data[1] % steps.size()], std::span(data + 2, size - 2));
   return 0;
 }
