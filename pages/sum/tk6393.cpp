@@ -125,6 +125,8 @@ bool tk6393::OnInitDialog() {
 
 void tk6393::OnCallHarmonics() { CallSequence(kVoltage); }
 
+std::vector<int> tk6393::AllSteps() const { return {kBasicStep, kVoltage, kCurrent}; }
+
 // Call: the basic values, and in a cycle both waveforms after them.
 // Harmonics: voltage, then current.
 int tk6393::NextStep(int after) const {

@@ -37,6 +37,9 @@ class tk6393 : public CPollPage {
   // The label id of voltage (false) or current (true) harmonic k, 1 to 50.
   static int HarmonicId(bool current, int k);
 
+  // The steps of Call and of the page's other sequence buttons.
+  std::vector<int> AllSteps() const override;
+
  protected:
   bool OnInitDialog() override;
   const plat::dlg::MessageMap& GetMessageMap() const override;

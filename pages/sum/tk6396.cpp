@@ -140,6 +140,12 @@ void tk6396::OnControl(int id) {
   if (it != kControlButtons.end()) CallSequence(kControl + static_cast<int>(it - kControlButtons.begin()));
 }
 
+std::vector<int> tk6396::AllSteps() const {
+  std::vector<int> steps{kBasicStep, kWaves};
+  for (std::size_t i = 0; i < kControlButtons.size(); ++i) steps.push_back(kControl + static_cast<int>(i));
+  return steps;
+}
+
 int tk6396::NextStep(int) const { return kNoStep; }
 
 CMeterPage::StepInfo tk6396::Step(int step) const {

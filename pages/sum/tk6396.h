@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class tk6396 : public CPollPage {
   Q_OBJECT
@@ -35,6 +36,9 @@ class tk6396 : public CPollPage {
   // Voltage, cathode, tube and filament current.
   std::array<CCurveChart, 4> m_charts;
   std::array<std::int32_t, 125> m_samples{};  // the block being stored
+
+  // The steps of Call and of the page's other sequence buttons.
+  std::vector<int> AllSteps() const override;
 
  protected:
   bool OnInitDialog() override;

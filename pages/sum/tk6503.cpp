@@ -146,6 +146,8 @@ void tk6503::OnEnergyCheck() {
 }
 
 // Call: the basic values, then the energy when ticked. Harmonics: the block alone.
+std::vector<int> tk6503::AllSteps() const { return {kBasicStep, kEnergy, kSamples}; }
+
 int tk6503::NextStep(int after) const { return after == kBasicStep ? NextTickedItem(-1) : kNoStep; }
 
 CMeterPage::StepInfo tk6503::Step(int step) const {

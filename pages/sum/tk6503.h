@@ -46,6 +46,9 @@ class tk6503 : public CPollPage {
   // The label ids of voltage (false) or current (true) harmonic k, 1 to 40.
   static int HarmonicId(bool current, int k);
 
+  // The steps of Call and of the page's other sequence buttons.
+  std::vector<int> AllSteps() const override;
+
  protected:
   bool OnInitDialog() override;
   const plat::dlg::MessageMap& GetMessageMap() const override;
