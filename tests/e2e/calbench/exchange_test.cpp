@@ -35,12 +35,20 @@ TEST_F(Bench, TheCalibratorGetsItsCommandLinesAt9600Baud) {
   window->Combo1->setCurrentText(QStringLiteral("115200"));
   window->Command4[1]->click();
   // A pseudo-terminal drops what its far end has not read when the port
-  // opens again; a real line has sent it by the time the port is closed.
-  ASSERT_TRUE(sourceSim.WaitForRequests(1, std::chrono::seconds(10)));
+  // opens again; a real line has sent it by the time the port is closed. A
+  // line counts as come at its first line-end byte, so wait for all of it.
+  const auto received = [&] {
+    QByteArray in;
+    for (const auto& e : sourceSim.Log()) in += ToQt(e.bytes);
+    return in;
+  };
+  const auto receivedAtLeast = [&](int n) {
+    return testsupport::WaitFor([&] { return received().size() >= n; }, 10000);
+  };
+  ASSERT_TRUE(receivedAtLeast(7));
   window->Command4[0]->click();
-  ASSERT_TRUE(sourceSim.WaitForRequests(2, std::chrono::seconds(10)));
-  QByteArray in;
-  for (const auto& e : sourceSim.Log()) in += ToQt(e.bytes);
+  ASSERT_TRUE(receivedAtLeast(14));
+  const QByteArray in = received();
   EXPECT_EQ(in.toHex(' '),
             Hex({0x53, 0x54, 0x42, 0x59, 0x0A, 0x0D, 0x00, 0x4F, 0x50, 0x45, 0x52, 0x0A, 0x0D, 0x00}).toHex(' '));
   EXPECT_EQ(sourceSim.LineBaud(), 9600);
