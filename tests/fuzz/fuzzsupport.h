@@ -30,7 +30,10 @@ inline void StartQt() {
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  static QApplication app(argc, argv);
+  // Never destroyed: the pages and readers some targets keep for the whole
+  // run must not outlive it, and nothing is torn down at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
 }
 
 // A file in memory, opened by path as "/proc/self/fd/<n>".

@@ -28,7 +28,9 @@ namespace {
 // One page per class and template, made when a row first asks for it; null
 // when the class is not built or is no meter page.
 CMeterPage* PageOf(const models::ModelRow& row) {
-  static std::map<std::pair<QString, int>, std::unique_ptr<plat::dlg::Dialog>> pages;
+  // Kept for the whole run, as the application object is: nothing is torn
+  // down at exit.
+  static auto& pages = *new std::map<std::pair<QString, int>, std::unique_ptr<plat::dlg::Dialog>>;
   const auto key = std::make_pair(QString::fromLatin1(row.pageClass), row.pageTemplate);
   auto it = pages.find(key);
   if (it == pages.end()) {
