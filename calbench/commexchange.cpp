@@ -60,20 +60,27 @@ void CommExchange::End() {
   emit finished();
 }
 
+short CommExchange::Judge(const QByteArray& reply, const QByteArray& header, const char** note) {
+  *note = nullptr;
+  if (!Module1::crc_matches(reply)) {
+    *note = "CRC校验错!";
+    return kBad;
+  }
+  if (!reply.startsWith(header)) {
+    // A sound frame, but not the answer to this request (another address or function).
+    *note = "错误响应!";
+    return kBad;
+  }
+  return kGood;
+}
+
 void CommExchange::Comm1_OnComm(int code) {
   if (code == kEvReceive) {
     Module1::rx_data = Comm1.Input();
     Timer1.stop();
-    if (!Module1::crc_matches(Module1::rx_data)) {
-      comm_status = kBad;
-      Note("CRC校验错!");
-    } else if (!Module1::rx_data.startsWith(header_)) {
-      // A sound frame, but not the answer to this request (another address or function).
-      comm_status = kBad;
-      Note("错误响应!");
-    } else {
-      comm_status = kGood;
-    }
+    const char* note = nullptr;
+    comm_status = Judge(Module1::rx_data, header_, &note);
+    if (note) Note(note);
     End();
   } else if (code == kEvRxParity) {
     Timer1.stop();

@@ -39,6 +39,10 @@ class CommExchange : public QObject {
   bool busy() const { return loop_ != nullptr; }
   QString ErrorText() const { return error_; }
 
+  // What the receive event makes of the bytes taken for a request whose reply
+  // starts with header: kGood, or kBad with the reason for err_text in note.
+  static short Judge(const QByteArray& reply, const QByteArray& header, const char** note);
+
   plat::comm::CommControl Comm1;
   QTimer Timer1;
   short comm_status = kWaiting;

@@ -424,13 +424,25 @@ std::uint8_t Frm_jd::call_row(int sheet, int row) {
   } else {
     auto& s = Book2.SheetAt(sheet);
     s.SetText(1, row, QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
-    for (int c = 0; c < 8; ++c)
-      s.SetText(c + 2, row, Fixed(Module1::get_float(kRowValues[c].value), kRowValues[c].decimals));
+    const QStringList texts = RowTexts();
+    for (int c = 0; c < texts.size(); ++c) s.SetText(c + 2, row, texts[c]);
     Book2.SheetAt(Book2.ShownSheet()).SetActiveCell(1, row);
     result = 1;
   }
   if (jd.Comm1.PortOpen()) jd.Comm1.SetPortOpen(false);
   return result;
+}
+
+QStringList Frm_jd::RowTexts() {
+  QStringList texts;
+  for (const ValueColumn& c : kRowValues) texts << Fixed(Module1::get_float(c.value), c.decimals);
+  return texts;
+}
+
+QStringList Frm_jd::ComponentTexts() {
+  QStringList texts;
+  for (int k = 0; k < 6; ++k) texts << Fixed(Module1::get_float(static_cast<std::int16_t>(k)), k < 3 ? 2 : 3);
+  return texts;
 }
 
 std::uint8_t Frm_jd::call_extra() {
@@ -451,8 +463,8 @@ std::uint8_t Frm_jd::call_extra() {
   if (jd.comm_status != CommExchange::kGood) {
     for (int k = 2; k <= 7; ++k) Text3[k]->clear();
   } else {
-    for (int k = 0; k < 6; ++k)
-      Text3[2 + k]->setText(Fixed(Module1::get_float(static_cast<std::int16_t>(k)), k < 3 ? 2 : 3));
+    const QStringList texts = ComponentTexts();
+    for (int k = 0; k < texts.size(); ++k) Text3[2 + k]->setText(texts[k]);
     result = 1;
   }
   if (jd.Comm1.PortOpen()) jd.Comm1.SetPortOpen(false);

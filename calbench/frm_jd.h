@@ -53,6 +53,10 @@ class Frm_jd : public QWidget {
   std::uint8_t call_extra();
   // Sends a command line to the calibrator; nothing is read back.
   void source_send(const QString& command);
+  // What a good reply in Module1::rx_data shows: the readings columns 2 ... 9
+  // of a row read, and the six component values of their read.
+  static QStringList RowTexts();
+  static QStringList ComponentTexts();
 
   // The next readings row of a sheet.
   int row_pos(int sheet) const;

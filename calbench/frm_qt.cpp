@@ -188,6 +188,10 @@ QString Frm_qt::TX(std::uint8_t addr, std::uint8_t tp, std::uint8_t CMD_H, std::
     ++fail_count;
     return {};
   }
+  return ParamText(tp);
+}
+
+QString Frm_qt::ParamText(std::uint8_t tp) {
   switch (tp) {
     case 2:
       return QString::number(Module1::get_int(0));

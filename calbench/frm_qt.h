@@ -33,6 +33,8 @@ class Frm_qt : public QDialog {
   // Reads the parameter at CMD_H * 256 + CMD_L (tp 2: 16-bit, 3: 32-bit,
   // 4: float) as decimal text; "" when the read failed or reading was stopped.
   QString TX(std::uint8_t addr, std::uint8_t tp, std::uint8_t CMD_H, std::uint8_t CMD_L);
+  // The parameter in a good reply in Module1::rx_data as TX gives it.
+  static QString ParamText(std::uint8_t tp);
   // Write one parameter with function 0x10 and tell the operator the outcome.
   bool para_setI(std::uint8_t CMD_H, std::uint8_t CMD_L, std::int16_t fshu);
   bool para_setL(std::uint8_t CMD_H, std::uint8_t CMD_L, std::int32_t fshu);

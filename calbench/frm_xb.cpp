@@ -267,14 +267,19 @@ QStringList Frm_xb::Call(const QString& add, int cmd, int registers, int replyLe
     result << (xb.err_text.isEmpty() && xb.comm_status == CommExchange::kNoReply ? QStringLiteral("通讯超时！")
                                                                                  : xb.err_text);
   } else {
-    result << QStringLiteral("ok");
-    if (replyLength == kTableReply)
-      for (int i = 1; i <= 51; ++i) result << HarmonicText(Module1::get_float(static_cast<std::int16_t>(i - 1)));
-    else
-      for (int i = 1; i <= kWavePoints; ++i) result << QString::number(Module1::get_int(i - 1));
+    result << QStringLiteral("ok") << ReplyValues(replyLength);
   }
   if (xb.Comm1.PortOpen()) xb.Comm1.SetPortOpen(false);
   return result;
+}
+
+QStringList Frm_xb::ReplyValues(int replyLength) {
+  QStringList values;
+  if (replyLength == kTableReply)
+    for (int i = 1; i <= 51; ++i) values << HarmonicText(Module1::get_float(static_cast<std::int16_t>(i - 1)));
+  else
+    for (int i = 1; i <= kWavePoints; ++i) values << QString::number(Module1::get_int(i - 1));
+  return values;
 }
 
 QStringList Frm_xb::callxb(const QString& add, int cmd) { return Call(add, cmd, 102, kTableReply); }

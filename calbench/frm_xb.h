@@ -44,6 +44,9 @@ class Frm_xb : public QDialog {
   // A read: element 0 "ok" and the values as texts, or only the error's text.
   QStringList callxb(const QString& add, int cmd);
   QStringList callbx(const QString& add, int cmd);
+  // The values of a good reply in Module1::rx_data as texts: the 51 of a
+  // harmonic table (kTableReply long), else the 128 points of a waveform.
+  static QStringList ReplyValues(int replyLength);
 
   // The tooltip of a chart for the point under the mouse; an unchanged text
   // for a point the chart does not have or the filter hides.
