@@ -20,7 +20,12 @@ constexpr int kSwatch = 14;  // legend: colour line ahead of each label
 Range Widened(Range r) {
   if (!std::isfinite(r.min) || !std::isfinite(r.max)) return {0, 1};
   if (r.max < r.min) std::swap(r.min, r.max);
-  if (r.max - r.min <= 0) r.max = r.min + 1;
+  if (r.max - r.min <= 0) {
+    // Where values are so large that min + 1 is min, a part of them instead.
+    const double w = std::max(1.0, std::abs(r.min) * kLeastSpan);
+    r.max = r.min + w;
+    if (!std::isfinite(r.max)) r = {r.min - w, r.min};
+  }
   return r;
 }
 
@@ -44,6 +49,19 @@ double NiceStep(double span, int maxSteps) {
   for (double m : {1.0, 2.0, 5.0, 10.0})
     if (m * power >= raw * (1 - 1e-9)) return m * power;
   return 10 * power;
+}
+
+std::vector<double> Ticks(double min, double limit, double step) {
+  std::vector<double> ticks;
+  if (!(step > 0)) return ticks;
+  for (double v = std::ceil(min / step - 1e-9) * step; v <= limit;) {
+    ticks.push_back(v);
+    // A step below what numbers of this size tell apart would repeat the tick for ever.
+    const double next = v + step;
+    if (!(next > v)) break;
+    v = next;
+  }
+  return ticks;
 }
 
 PlotLayout::PlotLayout(const QRect& area, const PlotLook& look, Range x, Range y)
@@ -100,7 +118,7 @@ void PaintFrame(QPainter& p, const PlotLayout& layout, const PlotLook& look,
   const double ystep = NiceStep(y.max - y.min, rows);
   const int decimals = Decimals(ystep);
   const double labelWidth = fm.horizontalAdvance(look.yLabelTemplate) + 2;
-  for (double v = std::ceil(y.min / ystep - 1e-9) * ystep; v <= y.max + ystep * 1e-9; v += ystep) {
+  for (const double v : Ticks(y.min, y.max + ystep * 1e-9, ystep)) {
     const double py = layout.ToPixel(layout.X().min, v).y();
     p.setPen(gridPen);
     p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
@@ -114,7 +132,7 @@ void PaintFrame(QPainter& p, const PlotLayout& layout, const PlotLook& look,
   const double labelRoom = fm.horizontalAdvance(look.xLabelTemplate) + kTickGap;
   const int columns = std::max(1, static_cast<int>(plot.width() / labelRoom));
   const double xstep = std::max(1.0, NiceStep(x.max - x.min, columns));
-  for (double v = std::ceil(x.min / xstep - 1e-9) * xstep; v <= x.max + 1e-9; v += xstep) {
+  for (const double v : Ticks(x.min, x.max + 1e-9, xstep)) {
     const double px = layout.ToPixel(v, y.min).x();
     p.setPen(gridPen);
     p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));

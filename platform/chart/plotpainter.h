@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class QPainter;
 
@@ -90,5 +91,15 @@ void PaintLines(QPainter& p, const PlotLayout& layout, const PointSource& points
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most
 // maxSteps parts (at least one).
 double NiceStep(double span, int maxSteps);
+
+// The least span of a range about v, as a part of |v|: a range of equal
+// values is widened by at least this much, so that its ends differ and its
+// ticks can be told apart however large the values are.
+inline constexpr double kLeastSpan = 1e-9;
+
+// The ticks of an axis: the multiples of step from the first at or above min
+// up to limit. Where step is too small to move numbers of that size the list
+// ends rather than repeat its last tick.
+std::vector<double> Ticks(double min, double limit, double step);
 
 }  // namespace plat::chart

@@ -58,8 +58,11 @@ class ViewSource final : public plat::chart::PointSource {
 
 Range Nice(double lo, double hi) {
   if (!(hi > lo)) {
-    lo -= 0.5;
-    hi += 0.5;
+    // Half a unit each way, or where the values are too large for that to
+    // move them, a part of them.
+    const double half = std::max(0.5, std::abs(lo) * plat::chart::kLeastSpan);
+    lo -= half;
+    hi += half;
   }
   const double step = plat::chart::NiceStep(hi - lo, kMaxValueSteps);
   return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step};
@@ -333,7 +336,7 @@ void ChartControl::Paint(QPainter& p, const QRect& area) const {
     const double step = plat::chart::NiceStep(y.max - y.min, rows);
     const int decimals = step >= 1 ? 0 : std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 3);
     p.setPen(axes_[1].colour);
-    for (double v = std::ceil(y.min / step - 1e-9) * step; v <= y.max + step * 1e-9; v += step) {
+    for (const double v : plat::chart::Ticks(y.min, y.max + step * 1e-9, step)) {
       const double py = g.axis1.ToPixel(g.axis1.X().min, v).y();
       const double shown = std::abs(v) < step * 1e-6 ? 0.0 : v;
       p.drawLine(QPointF(plot.right(), py), QPointF(plot.right() + 3, py));

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using plat::chart::NiceStep;
 using plat::chart::PlotLayout;
 using plat::chart::PlotLook;
 using plat::chart::Range;
+using plat::chart::Ticks;
 
 struct StepCase {
   double span;
@@ -61,5 +65,39 @@ TEST(PlotLayout, AnEmptyOrReversedRangeIsWidened) {
   EXPECT_EQ(l.X(), (Range{5, 6}));
   EXPECT_EQ(l.Y(), (Range{0, 10}));
 }
+
+// A meter may send the same huge value for every point, where min + 1 is min.
+TEST(PlotLayout, AnEmptyRangeOfHugeValuesIsWidenedSoItsEndsDiffer) {
+  for (double v : {1e17, -7.5e37, 3.4e38, 1.7e308}) {
+    SCOPED_TRACE(v);
+    const PlotLayout l(QRect(0, 0, 300, 200), PlotLook{}, Range{1, 2}, Range{v, v});
+    EXPECT_LT(l.Y().min, l.Y().max);
+    EXPECT_TRUE(std::isfinite(l.Y().min) && std::isfinite(l.Y().max));
+    EXPECT_LE(l.Y().min, v);
+    EXPECT_GE(l.Y().max, v);
+  }
+}
+
+TEST(Ticks, AreTheMultiplesOfTheStepWithinTheRange) {
+  struct Case {
+    double min, limit, step;
+    std::vector<double> ticks;
+  };
+  const Case cases[] = {
+      {0, 10, 2, {0, 2, 4, 6, 8, 10}},
+      {-3, 3.5, 2, {-2, 0, 2}},
+      {0.05, 0.31, 0.1, {0.1, 0.2, 0.30000000000000004}},
+      {5, 4, 1, {}},
+      {0, 10, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.min);
+    EXPECT_EQ(Ticks(c.min, c.limit, c.step), c.ticks);
+  }
+}
+
+// A step that cannot move numbers that large would have drawn the same tick
+// for ever: the chart froze.
+TEST(Ticks, EndWhereTheStepCannotMoveTheNumbers) { EXPECT_EQ(Ticks(1e17, 1e17 + 1000, 5), std::vector<double>{1e17}); }
 
 }  // namespace

@@ -67,6 +67,27 @@ TEST(ChartControl, AValueEqualToTheMissingDataValueIsNotDrawn) {
   }
 }
 
+// A meter may report the same huge value at every point. Drawn as lines (a
+// style file may ask that of the harmonics' bars too), they froze the window.
+TEST(ChartControl, EqualHugeValuesAreDrawnAsALineInsideThePlot) {
+  for (float v : {1e17f, -7.5e37f, 3.4e38f}) {
+    SCOPED_TRACE(v);
+    ChartControl chart(Plot::Lines, 2, 64);
+    RedSubsetOnly(chart);
+    for (int p = 0; p < 64; ++p) {
+      chart.SetValue(0, p, v);
+      chart.SetValue(1, p, v);
+    }
+    chart.SetSubsetToShow(0, -1);
+    chart.SetSubsetToShow(0, 0);
+    chart.Rebuild();
+    const auto [lo, hi] = chart.AxisRange(0);
+    EXPECT_LT(lo, v);
+    EXPECT_GT(hi, v);
+    EXPECT_GT(CountColour(chart, kRed), 0);
+  }
+}
+
 TEST(ChartControl, WritesAndReadsOutsideItsPointsAndSubsetsAreIgnored) {
   ChartControl chart(Plot::Bars, 2, 64);
   for (auto [s, p] : {std::pair{0, -1}, {0, 64}, {2, 0}, {-1, 3}}) {
