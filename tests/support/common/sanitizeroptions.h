@@ -5,7 +5,14 @@
 // file MH_LSAN_SUPPRESSIONS); leaks of our own code never are.
 
 #ifdef MH_LSAN_SUPPRESSIONS
-extern "C" const char* __asan_default_options() { return "detect_leaks=1:strict_string_checks=1"; }
+// intercept_tls_get_addr=0: with it, the leak check at exit reads a thread's
+// dynamic TLS blocks as the runtime recorded them, and after the print path
+// has loaded its libraries one of them is recorded with a bogus address; the
+// check then crashes in its own tracer ("Tracer caught signal 11") although
+// the test passed. Static TLS and every thread's stack are still scanned.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0";
+}
 extern "C" const char* __lsan_default_options() { return "suppressions=" MH_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 #endif

@@ -165,8 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
 // What a damaged copy on disk does: every byte of the header, the tree (but
 // the nodes' times, which nothing reads) and the names changed two ways, and a
 // sample of the contents. Each copy is either refused or read through whole;
-// under the address sanitizer a read outside the pack fails the test.
-TEST(PackCheck, EveryOneByteDamageIsRefusedOrHarmless) {
+// under the address sanitizer a read outside the pack fails the test. The
+// copies are dealt out into shares that run side by side, since reading a
+// pack through under the sanitizers is slow.
+constexpr int kShares = 8;
+
+class OneByteDamage : public ::testing::TestWithParam<int> {};
+
+TEST_P(OneByteDamage, IsRefusedOrHarmless) {
   const QByteArray original = ReadAll(kEn);
   ASSERT_FALSE(original.isEmpty());
   const Layout l(original);
@@ -182,7 +188,8 @@ TEST(PackCheck, EveryOneByteDamageIsRefusedOrHarmless) {
   for (qsizetype i = l.data; i < l.names; i += 61) damages.emplace_back(i, char(0xFF));
   ASSERT_LT(l.names, l.tree) << "the layout rcc writes: data, names, tree";
   int refused = 0;
-  for (const auto& [at, change] : damages) {
+  for (std::size_t k = std::size_t(GetParam()); k < damages.size(); k += kShares) {
+    const auto& [at, change] = damages[k];
     QByteArray bytes = original;
     bytes[at] = char(bytes[at] ^ change);
     Module m = LoadAndReadThrough(bytes);
@@ -194,5 +201,7 @@ TEST(PackCheck, EveryOneByteDamageIsRefusedOrHarmless) {
   EXPECT_GT(refused, 0);
   EXPECT_EQ(ResourceModule(), BuiltinModule());
 }
+
+INSTANTIATE_TEST_SUITE_P(PackCheck, OneByteDamage, ::testing::Range(0, kShares));
 
 }  // namespace
