@@ -15,11 +15,31 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace fuzzsupport {
 
 inline QByteArray Bytes(const std::uint8_t* data, std::size_t size) {
   return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// The Modbus CRC-16 worked out bit by bit (start 0xFFFF, reflected 0xA001),
+// apart from the program's own table, so that the targets judge the readers
+// against a reading of the standard of their own.
+inline std::uint16_t CrcOf(std::span<const std::uint8_t> bytes) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+// Whether a frame ends with the right CRC of what goes before, low byte first.
+inline bool SealedRight(std::span<const std::uint8_t> f) {
+  if (f.size() < 3) return false;
+  const std::uint16_t crc = CrcOf(f.first(f.size() - 2));
+  return f[f.size() - 2] == (crc & 0xFF) && f[f.size() - 1] == (crc >> 8);
 }
 
 // One QApplication for the whole run, offscreen; quiet, since damaged input

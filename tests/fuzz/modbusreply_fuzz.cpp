@@ -26,21 +26,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// CRC-16 of the standard, bit by bit: start 0xFFFF, reflected 0xA001.
-std::uint16_t CrcOf(std::span<const std::uint8_t> bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::uint8_t b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-  }
-  return crc;
-}
-
-bool SealedRight(std::span<const std::uint8_t> f) {
-  if (f.size() < 3) return false;
-  const std::uint16_t crc = CrcOf(f.first(f.size() - 2));
-  return f[f.size() - 2] == (crc & 0xFF) && f[f.size() - 1] == (crc >> 8);
-}
+using fuzzsupport::CrcOf;
+using fuzzsupport::SealedRight;
 
 enum class Kind { kRead, kBlock, kWrite, kOldRead, kOldWrite };
 
