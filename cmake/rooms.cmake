@@ -42,3 +42,11 @@ function(mh_add_tree)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# A path as tests and benchmarks are given it: relative to the build's top
+# folder, which they find from where they run (testsupport::InBuild). The
+# same text in every checkout, so a compiler cache serves a fresh clone too.
+function(mh_build_relative out path)
+  file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${path})
+  set(${out} "${rel}" PARENT_SCOPE)
+endfunction()

@@ -5,6 +5,7 @@
 
 #include "app/meterhostapp.h"
 #include "app/mainframe.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,7 +44,7 @@ QString g_self;
 void BM_StartUpToMainWindow(benchmark::State& state) {
   QTemporaryDir dir;
   for (const char* f : {"chn.dll", "en.dll", "tk.jpg"})
-    QFile::copy(QStringLiteral(MH_PROGRAM_DIR "/") + QLatin1String(f), dir.filePath(QLatin1String(f)));
+    QFile::copy(testsupport::InBuild(MH_PROGRAM_DIR "/") + QLatin1String(f), dir.filePath(QLatin1String(f)));
   QFile io(dir.filePath(QStringLiteral("io.65")));
   if (io.open(QIODevice::WriteOnly)) io.write("00  16501");
   io.close();

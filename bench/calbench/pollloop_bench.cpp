@@ -11,6 +11,7 @@
 #include "instsim/simulator.h"
 #include "instsim/transducer.h"
 #include "platform/window/msgbox.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +50,7 @@ void BM_PollLoop(benchmark::State& state) {
   for (int a = 1; a <= kAddresses; ++a) meter.AddMeter(a);
   instsim::Simulator sim(meter);
   if (!dir.isValid() || !sim.Start() ||
-      !QFile::copy(QStringLiteral(MH_CALBENCH_DIR "/jdd.vts"), dir.filePath(QStringLiteral("jdd.vts")))) {
+      !QFile::copy(testsupport::InBuild(MH_CALBENCH_DIR "/jdd.vts"), dir.filePath(QStringLiteral("jdd.vts")))) {
     state.SkipWithError("no folder, template or simulator");
     return;
   }

@@ -18,6 +18,7 @@
 #include "platform/window/msgbox.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <malloc.h>
 
@@ -69,7 +70,7 @@ void BM_PatrolOfAllAddresses(benchmark::State& state) {
   for (int a = 1; a <= kMeters; ++a) proto.SetProfile(a, instsim::Profile::ThreePhase());
   instsim::Simulator sim(proto);
   if (!dir.isValid() || !sim.Start() ||
-      !QFile::copy(QStringLiteral(MH_TEMPLATE_DIR "/mxj.mod"), dir.filePath(QStringLiteral("mxj.mod")))) {
+      !QFile::copy(testsupport::InBuild(MH_TEMPLATE_DIR "/mxj.mod"), dir.filePath(QStringLiteral("mxj.mod")))) {
     state.SkipWithError("no folder, no simulator or no template");
     return;
   }

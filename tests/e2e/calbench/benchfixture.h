@@ -12,6 +12,7 @@
 #include "platform/sheet/workbook.h"
 #include "tests/support/common/boxrecorder.h"
 #include "tests/support/common/waitfor.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +68,7 @@ class Bench : public ::testing::Test {
     programDir = QDir::current().filePath(QStringLiteral("program"));
     QDir(programDir).removeRecursively();
     QDir().mkpath(programDir);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MH_CALBENCH_DIR "/jdd.vts"), programDir + QStringLiteral("/jdd.vts")));
+    ASSERT_TRUE(QFile::copy(testsupport::InBuild(MH_CALBENCH_DIR "/jdd.vts"), programDir + QStringLiteral("/jdd.vts")));
     ClearSettings();
     Open();
   }

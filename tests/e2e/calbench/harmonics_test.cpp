@@ -7,6 +7,7 @@
 #include "platform/chartctl/chartcontrol.h"
 #include "platform/filedialog/filedialog.h"
 #include "tests/e2e/calbench/benchfixture.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,7 +312,7 @@ TEST_F(Harmonics, StylesAreSavedRestoredFromTheDefaultCopyAndAppliedAtLoad) {
   f.close();
 
   // With the shipped default, 恢复默认样式 copies it over qx2.qx.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MH_CALBENCH_DIR "/qx20.qx"), qx20));
+  ASSERT_TRUE(QFile::copy(testsupport::InBuild(MH_CALBENCH_DIR "/qx20.qx"), qx20));
   {
     testsupport::BoxRecorder boxes;
     ASSERT_TRUE(choose("恢复默认样式"));

@@ -1,4 +1,5 @@
 #include "tests/support/locale/decimalcomma.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -20,7 +21,7 @@ bool TryGerman() {
 bool TryBuilt() {
   const char* old = std::getenv("LOCPATH");
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  setenv("LOCPATH", MH_TEST_LOCALE_DIR, 1);
+  setenv("LOCPATH", testsupport::InBuild(MH_TEST_LOCALE_DIR).toLocal8Bit().constData(), 1);
   const bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   if (saved)
     setenv("LOCPATH", saved->c_str(), 1);

@@ -15,6 +15,7 @@
 #include "tests/support/common/waitfor.h"
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,8 +168,8 @@ class Language {
  public:
   explicit Language(bool english) {
     if (!english) return;
-    pack = plat::res::LoadPack(QStringLiteral(MH_PROGRAM_DIR "/en.dll"));
-    EXPECT_FALSE(pack.IsNull()) << "en.dll missing in " MH_PROGRAM_DIR;
+    pack = plat::res::LoadPack(testsupport::InBuild(MH_PROGRAM_DIR "/en.dll"));
+    EXPECT_FALSE(pack.IsNull()) << "en.dll missing in " << testsupport::InBuild(MH_PROGRAM_DIR).toStdString();
     plat::res::SetResourceModule(pack);
   }
   ~Language() {
@@ -204,7 +205,7 @@ inline void Type(plat::dlg::Dialog& page, int id, const QString& text) { page.Se
 inline void CopyTemplate(const QString& name) {
   const QString target = QDir::current().filePath(name);
   QFile::remove(target);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MH_TEMPLATE_DIR "/") + name, target)) << name.toStdString();
+  ASSERT_TRUE(QFile::copy(testsupport::InBuild(MH_TEMPLATE_DIR "/") + name, target)) << name.toStdString();
   // The copy keeps the source's read-only bits; the pages may save over their templates.
   QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
 }

@@ -8,6 +8,7 @@
 
 #include "tests/support/common/waitfor.h"
 #include "tests/support/dde/ddetestkit.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ struct SignalCase {
 
 TEST(StopSignal, FirstRunEndedBySignalSavesItsSettings) {
   ASSERT_FALSE(ddetest::BusAddress().isEmpty()) << ddetest::kNoBus;
-  const QString meterhost = QStringLiteral(MH_PROGRAM_DIR "/meterhost");
+  const QString meterhost = testsupport::InBuild(MH_PROGRAM_DIR "/meterhost");
   ASSERT_TRUE(QFile::exists(meterhost));
   const bool root = ::geteuid() == 0;
   const SignalCase cases[] = {

@@ -7,6 +7,7 @@
 #include "pages/sum/xj1.h"
 #include "print/filechoice.h"
 #include "tests/support/pages/pagehost.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ class UnsavedPatrol : public ::testing::Test {
     CEditEx::SetBeep([] {});
     for (const char* pack : {"chn.dll", "en.dll"}) {
       QFile::remove(QLatin1String(pack));
-      ASSERT_TRUE(QFile::copy(QStringLiteral(MH_PROGRAM_DIR "/") + QLatin1String(pack), QLatin1String(pack)));
+      ASSERT_TRUE(QFile::copy(testsupport::InBuild(MH_PROGRAM_DIR "/") + QLatin1String(pack), QLatin1String(pack)));
     }
     pagetest::CopyTemplate(QStringLiteral("xj1.mod"));
     pagetest::CopyTemplate(QStringLiteral("mxj.mod"));

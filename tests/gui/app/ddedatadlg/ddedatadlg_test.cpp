@@ -10,6 +10,7 @@
 #include "print/tspread.h"
 #include "tests/support/dde/ddetestkit.h"
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -345,8 +346,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DdeWindowLanguage, EnglishPackGivesTheEnglishTexts) {
   ASSERT_FALSE(ddetest::BusAddress().isEmpty()) << ddetest::kNoBus;
-  const plat::res::Module en = plat::res::LoadPack(MH_EN_PACK);
-  ASSERT_TRUE(en) << MH_EN_PACK;
+  const QString path = testsupport::InBuild(MH_EN_PACK);
+  const plat::res::Module en = plat::res::LoadPack(path);
+  ASSERT_TRUE(en) << path.toStdString();
   plat::res::SetResourceModule(en);
   {
     CDdeDataDlg dlg;

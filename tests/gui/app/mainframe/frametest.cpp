@@ -7,6 +7,7 @@
 #include "link/commport.h"
 #include "platform/dialog/runtimeclass.h"
 #include "platform/text/text.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ void FrameTest::Packs(bool chn, bool en) {
     const QString target = ProgramDir() + u'/' + QLatin1String(name);
     QFile::remove(target);
     if (wanted) {
-      ASSERT_TRUE(QFile::copy(QStringLiteral(MH_TEST_PACK_DIR "/") + QLatin1String(name), target));
+      ASSERT_TRUE(QFile::copy(testsupport::InBuild(MH_TEST_PACK_DIR "/") + QLatin1String(name), target));
     }
   }
 }

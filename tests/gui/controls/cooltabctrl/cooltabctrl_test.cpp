@@ -8,6 +8,7 @@
 #include "platform/dialog/runtimeclass.h"
 #include "platform/resources/resources.h"
 #include "tests/support/common/boxrecorder.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QTest>
 
@@ -43,7 +44,7 @@ struct Frame : plat::win::MsgWindow {
 class Tabs : public ::testing::Test {
  protected:
   void SetUp() override {
-    pack_ = plat::res::LoadPack(QStringLiteral(MH_TEST_PACK));
+    pack_ = plat::res::LoadPack(testsupport::InBuild(MH_TEST_PACK));
     ASSERT_TRUE(pack_);
     plat::res::SetResourceModule(pack_);
     plat::win::SetMainWindow(frame_.GetSafeHwnd());

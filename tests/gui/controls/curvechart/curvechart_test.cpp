@@ -2,6 +2,7 @@
 // and the bitmap files and pictures it makes.
 
 #include "controls/curvechart.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -216,7 +217,7 @@ TEST(CurveChartDrawing, MatchesTheGoldenPicture) {
     chart.AddPoint(2, i < 4 ? 2.0 * i : 8.0 - i);
   }
   const QImage picture = chart.Picture().convertToFormat(QImage::Format_RGB32);
-  const QString golden = QStringLiteral(MH_GOLDEN_DIR "/chart.png");
+  const QString golden = testsupport::InBuild(MH_GOLDEN_DIR "/chart.png");
   if (qEnvironmentVariableIsSet("MH_WRITE_GOLDEN")) picture.save(golden);
   const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(expected.isNull()) << "no golden picture; MH_WRITE_GOLDEN=1 writes it";

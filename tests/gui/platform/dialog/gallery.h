@@ -3,6 +3,7 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/resources/resources.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QString>
 
@@ -13,8 +14,8 @@
 
 namespace gallery {
 
-inline const QString kChinese = QStringLiteral(MH_TEST_PACK_DIR "/gallery.dll");
-inline const QString kEnglish = QStringLiteral(MH_TEST_PACK_DIR "/gallery-en.dll");
+inline const QString kChinese = testsupport::InBuild(MH_TEST_PACK_DIR "/gallery.dll");
+inline const QString kEnglish = testsupport::InBuild(MH_TEST_PACK_DIR "/gallery-en.dll");
 inline constexpr int kPage = 300;
 inline constexpr int kModal = 301;
 

@@ -3,6 +3,7 @@
 // page.
 
 #include "print/tspread.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral(MH_TEMPLATE_DIR "/99.mod");
+const QString kTemplate = testsupport::InBuild(MH_TEMPLATE_DIR "/99.mod");
 
 class ReportTemplate : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 
 #include "platform/resources/packcheck.h"
 #include "platform/resources/resources.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ using namespace plat::res;
 
 namespace {
 
-const QString kEn = QStringLiteral(MH_PROGRAM_DIR "/en.dll");
+const QString kEn = testsupport::InBuild(MH_PROGRAM_DIR "/en.dll");
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -61,7 +62,7 @@ void PutU16(QByteArray& b, qsizetype at, quint16 v) {
 // every dialog template id.
 std::vector<int> SourceIds(const char* folder) {
   std::vector<int> ids;
-  const QDir dir(QStringLiteral(MH_SOURCE_DIR "/resources/chn/") + QLatin1String(folder));
+  const QDir dir(testsupport::InBuild(MH_SOURCE_DIR "/resources/chn/") + QLatin1String(folder));
   for (const QString& f : dir.entryList({QStringLiteral("*.xml"), QStringLiteral("*.png")}, QDir::Files))
     ids.push_back(f.section(u'.', 0, 0).toInt());
   return ids;
@@ -90,8 +91,8 @@ Module LoadAndReadThrough(const QByteArray& bytes) {
 
 TEST(PackCheck, ThePacksWeBuildAreSound) {
   for (const QString& path :
-       {kEn, QStringLiteral(MH_PROGRAM_DIR "/chn.dll"), QStringLiteral(MH_TEST_PACK_DIR "/alpha.dll"),
-        QStringLiteral(MH_TEST_PACK_DIR "/beta.dll")}) {
+       {kEn, testsupport::InBuild(MH_PROGRAM_DIR "/chn.dll"), testsupport::InBuild(MH_TEST_PACK_DIR "/alpha.dll"),
+        testsupport::InBuild(MH_TEST_PACK_DIR "/beta.dll")}) {
     const QByteArray bytes = ReadAll(path);
     ASSERT_FALSE(bytes.isEmpty()) << path.toStdString();
     EXPECT_EQ(CheckPackStructure(bytes), QString()) << path.toStdString();

@@ -2,6 +2,7 @@
 // program's real packs "chn.dll" and "en.dll".
 
 #include "platform/resources/resources.h"
+#include "tests/support/paths/buildpath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,10 +15,10 @@ using namespace plat::res;
 
 namespace {
 
-const QString kAlpha = QStringLiteral(MH_TEST_PACK_DIR "/alpha.dll");
-const QString kBeta = QStringLiteral(MH_TEST_PACK_DIR "/beta.dll");
-const QString kChn = QStringLiteral(MH_PROGRAM_DIR "/chn.dll");
-const QString kEn = QStringLiteral(MH_PROGRAM_DIR "/en.dll");
+const QString kAlpha = testsupport::InBuild(MH_TEST_PACK_DIR "/alpha.dll");
+const QString kBeta = testsupport::InBuild(MH_TEST_PACK_DIR "/beta.dll");
+const QString kChn = testsupport::InBuild(MH_PROGRAM_DIR "/chn.dll");
+const QString kEn = testsupport::InBuild(MH_PROGRAM_DIR "/en.dll");
 
 class Packs : public ::testing::Test {
  protected:
@@ -245,7 +246,7 @@ TEST_F(ProgramPacks, LedBitmapHasItsCellsOnMagenta) {
 TEST_F(ProgramPacks, EveryChineseTemplateLoadsInBothLanguages) {
   Module chn = Load(kChn);
   Module en = Load(kEn);
-  QDir dir(QStringLiteral(MH_SOURCE_DIR "/resources/chn/dialogs"));
+  QDir dir(testsupport::InBuild(MH_SOURCE_DIR "/resources/chn/dialogs"));
   for (const QString& f : dir.entryList({QStringLiteral("*.xml")})) {
     int id = QFileInfo(f).baseName().toInt();
     SCOPED_TRACE(f.toStdString());
@@ -253,7 +254,7 @@ TEST_F(ProgramPacks, EveryChineseTemplateLoadsInBothLanguages) {
     auto english = LoadDialogTemplate(id, en);
     ASSERT_TRUE(zh.has_value());
     ASSERT_TRUE(english.has_value()) << "its English overlay does not fit the layout";
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(MH_SOURCE_DIR "/resources/en/dialogs/") + f))
+    EXPECT_TRUE(QFileInfo::exists(testsupport::InBuild(MH_SOURCE_DIR "/resources/en/dialogs/") + f))
         << "no English texts for this template";
   }
 }
