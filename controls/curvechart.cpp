@@ -7,15 +7,18 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr double kMagnitudeLimit = 1e15;
 // Pixel positions are kept within this, so that a far-off value never
 // overflows the integer coordinates.
 constexpr double kPixelLimit = 1e6;
+// The Y labels end this many pixels left of the axis.
+constexpr int kYLabelGap = 5;
 
 double Clamp(double v) { return std::clamp(v, -kMagnitudeLimit, kMagnitudeLimit); }
 
@@ -144,8 +149,12 @@ bool CCurveChart::SetXStep(int step) {
 }
 
 bool CCurveChart::SetXLabel(int i, const QString& text) {
-  if (i < 0) return false;
-  while (m_xLabels.size() <= i) m_xLabels.append(QString());
+  if (i < 0 || i >= kMaxXLabels) return false;
+  try {
+    if (m_xLabels.size() <= i) m_xLabels.resize(i + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   m_xLabels[i] = text;
   return true;
 }
@@ -167,7 +176,9 @@ bool CCurveChart::SetYCaption(const QString& caption) {
 }
 
 bool CCurveChart::SetScaleStep(double step) {
-  if (!(step > 0) || !std::isfinite(step)) return false;
+  // The range is rounded in whole steps: a step must be a whole number the
+  // arithmetic can hold.
+  if (!(step > 0) || !(step <= INT_MAX)) return false;
   m_dScaleStep = step;
   return true;
 }
@@ -287,12 +298,21 @@ bool CCurveChart::CalcLayout() {
     m_rcGraph = m_rcMargin;
   }
   const int gl = m_rcGraph.left(), gt = m_rcGraph.top(), gr = R(m_rcGraph), gb = B(m_rcGraph);
-  const int ax = gl + (gr - gl) / 100;
-  const int ay = gt + (gb - gt) * 90 / 100;
+  PlaceAxes(gl + (gr - gl) / 100, gt + (gb - gt) * 90 / 100);
+  const bool ranged = CalcRange();
+  // The labels' room depends on the numbers they show, so it is made last.
+  FitTextRoom();
+  return ranged;
+}
+
+void CCurveChart::PlaceAxes(int ax, int ay) {
+  const int gl = m_rcGraph.left(), gt = m_rcGraph.top(), gr = R(m_rcGraph), gb = B(m_rcGraph);
   m_rcYLabels = Box(gl, gt, ax, ay);
   m_rcXLabels = Box(ax, ay, gr, gb);
   m_rcPlot = Box(ax, gt, gr, ay);
+}
 
+bool CCurveChart::CalcRange() {
   m_nPoints = 0;
   for (const CCurveSeries& s : m_series) m_nPoints = std::max(m_nPoints, s.GetCount());
   if (m_nPoints == 0) return false;
@@ -311,12 +331,58 @@ bool CCurveChart::CalcLayout() {
   if (!found) return true;
   m_dMin = lo;
   m_dMax = hi;
+  // SetScaleStep keeps the step within an int, and the values within
+  // kMagnitudeLimit, so these whole numbers fit.
   const auto whole = static_cast<long long>(std::trunc(m_dScaleStep));
   if (whole >= 1) {
     m_dMin = static_cast<double>((static_cast<long long>(std::trunc(m_dMin)) - whole) / whole) * m_dScaleStep;
     m_dMax = static_cast<double>((whole + static_cast<long long>(std::trunc(m_dMax))) / whole) * m_dScaleStep;
   }
   return true;
+}
+
+int CCurveChart::LegibleHeight() const { return QFontMetrics(font()).height(); }
+
+QString CCurveChart::YLabelText(int k) const {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", m_dMin + k * (Range() / m_nYDivisions));
+  return QString::fromLatin1(text);
+}
+
+void CCurveChart::FitTextRoom() {
+  // The proportional sizes suit a chart the size of a page; on a dialog's
+  // small chart they come out a pixel or two tall, so no text is drawn
+  // smaller than the dialog's own.
+  const int legible = LegibleHeight();
+  const int gl = m_rcGraph.left(), gt = m_rcGraph.top(), gr = R(m_rcGraph), gb = B(m_rcGraph);
+  const int column = m_rcPlot.left() - gl;
+  const int band = gb - B(m_rcPlot);
+  const int f = column / 3;
+  const int lh = band / 2;
+  m_nYLabelFont = std::max(f, legible);
+  m_nYCaptionFont = std::max(2 * f, legible);
+  m_nXLabelFont = std::max(lh, legible);
+  m_nXCaptionFont = std::max(2 * lh, legible);
+
+  int neededColumn = 0;
+  if (m_bShowYLabels && m_nYDivisions > 0) {
+    const QFontMetrics fm(Font("Arial", m_nYLabelFont));
+    int widest = 0;
+    for (int k = 0; k <= m_nYDivisions; ++k) widest = std::max(widest, fm.horizontalAdvance(YLabelText(k)));
+    // The labels end five pixels short of the axis; a caption stands upright beside them.
+    neededColumn = widest + kYLabelGap + 2;
+    if (!m_strYCaption.isEmpty()) neededColumn += QFontMetrics(Font("Arial", m_nYCaptionFont)).height() + 2;
+  }
+  int neededBand = 0;
+  if (!m_xLabels.isEmpty()) {
+    // The labels hang one pixel under the axis, the caption stands under them.
+    neededBand = 1 + QFontMetrics(Font("Arial", m_nXLabelFont)).height();
+    if (!m_strXCaption.isEmpty()) neededBand += QFontMetrics(Font("Arial", m_nXCaptionFont)).height();
+  }
+  // Text never takes more than half the graph: the plot stays.
+  const int ax = gl + std::clamp(neededColumn, column, std::max(column, (gr - gl) / 2));
+  const int ay = gb - std::clamp(neededBand, band, std::max(band, (gb - gt) / 2));
+  PlaceAxes(ax, ay);
 }
 
 double CCurveChart::Range() const {
@@ -436,18 +502,18 @@ bool CCurveChart::DrawXLabels(QPainter& p) const {
   if (m_xLabels.isEmpty()) return false;
   p.save();
   const int n = static_cast<int>(m_xLabels.size());
-  const int lh = (B(m_rcXLabels) - m_rcXLabels.top()) / 2;
   const double lx = static_cast<double>(R(m_rcPlot) - m_rcPlot.left()) / n;
   p.setPen(Qt::black);
   p.setBackgroundMode(Qt::TransparentMode);
-  p.setFont(Font("Arial", lh));
+  p.setFont(Font("Arial", m_nXLabelFont));
   for (int a = 0; a < n; a += m_nXStep) {
     const QRect cell = Box(Whole(a * lx) + m_rcXLabels.left(), m_rcXLabels.top() + 1,
                            Whole((a + 1) * lx) + m_rcXLabels.left() + 3, B(m_rcXLabels));
-    p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_xLabels[a]);
+    // A label wider than its slot stays whole about the slot's middle.
+    p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, m_xLabels[a]);
   }
   if (!m_strXCaption.isEmpty()) {
-    p.setFont(Font("Arial", 2 * lh));
+    p.setFont(Font("Arial", m_nXCaptionFont));
     p.drawText(m_rcXLabels, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, m_strXCaption);
   }
   p.restore();
@@ -461,23 +527,23 @@ bool CCurveChart::DrawYLabels(QPainter& p) const {
   const double r = Range();
   const double step = r / m_nYDivisions;
   const int ax = m_rcPlot.left(), ay = B(m_rcPlot);
-  const int f = (ax - m_rcGraph.left()) / 3;
+  const int f = m_nYLabelFont;
   const int y0 = ay + f / 2;
   p.setPen(Qt::black);
   p.setBackgroundMode(Qt::TransparentMode);
   p.setFont(Font("Arial", f));
   for (int k = 0; k <= m_nYDivisions; ++k) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", m_dMin + k * step);
-    const QRect cell = Box(m_rcGraph.left(), Whole(y0 - h * (k + 1) * step / r), ax - 5, Whole(y0 - h * k * step / r));
-    p.drawText(cell, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, QString::fromLatin1(text));
+    const QRect cell =
+        Box(m_rcGraph.left(), Whole(y0 - h * (k + 1) * step / r), ax - kYLabelGap, Whole(y0 - h * k * step / r));
+    // Divisions closer than a line of text still show each label whole.
+    p.drawText(cell, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextDontClip, YLabelText(k));
   }
   if (!m_strYCaption.isEmpty()) {
     // Turned a quarter to the left: it reads upwards from the bottom.
-    p.setFont(Font("Arial", 2 * f));
+    p.setFont(Font("Arial", m_nYCaptionFont));
     p.translate(m_rcYLabels.left(), B(m_rcYLabels));
     p.rotate(-90);
-    p.drawText(QRect(0, 0, B(m_rcYLabels) - m_rcYLabels.top(), 2 * f),
+    p.drawText(QRect(0, 0, B(m_rcYLabels) - m_rcYLabels.top(), m_nYCaptionFont),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strYCaption);
   }
   p.restore();

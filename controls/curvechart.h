@@ -66,6 +66,9 @@ class CCurveChart : public QWidget {
 
  public:
   static constexpr int kSeries = 64;
+  // More X labels than this could never be told apart on any screen; a label
+  // past it is refused as if memory had run out, rather than taking it all.
+  static constexpr int kMaxXLabels = 1 << 20;
 
   explicit CCurveChart(QWidget* parent = nullptr);
   ~CCurveChart() override;
@@ -88,6 +91,7 @@ class CCurveChart : public QWidget {
 
   bool SetXStep(int step);
   int GetXStep() const { return m_nXStep; }
+  // False for a negative index, and when the labels cannot grow that far.
   bool SetXLabel(int i, const QString& text);
   bool GetXLabel(int i, QString& text) const;
   void ClearXLabels() { m_xLabels.clear(); }
@@ -95,7 +99,7 @@ class CCurveChart : public QWidget {
   QString GetXCaption() const { return m_strXCaption; }
   bool SetYCaption(const QString& caption);
   QString GetYCaption() const { return m_strYCaption; }
-  // False and no change unless step > 0.
+  // False and no change unless 0 < step <= INT_MAX.
   bool SetScaleStep(double step);
   double GetScaleStep() const { return m_dScaleStep; }
   bool SetShowYLabels(bool show);
@@ -134,6 +138,8 @@ class CCurveChart : public QWidget {
   QRect GraphRect() const { return m_rcGraph; }
   QRect TitleRect() const { return m_rcTitle; }
   QRect MarginRect() const { return m_rcMargin; }
+  QRect XLabelRect() const { return m_rcXLabels; }
+  QRect YLabelRect() const { return m_rcYLabels; }
 
   // Replaceable for tests: the file and colour dialogs.
   using PathChooser = QString (*)(QWidget* parent);
@@ -157,6 +163,13 @@ class CCurveChart : public QWidget {
   bool DrawYLabels(QPainter& p) const;
   void DrawAllSeries(QPainter& p) const;
   bool DrawSeries(QPainter& p, const CCurveSeries& series) const;
+  void PlaceAxes(int ax, int ay);
+  bool CalcRange();
+  // Label and caption sizes no smaller than the dialog's text, and room for
+  // them beside and under the plot.
+  void FitTextRoom();
+  int LegibleHeight() const;
+  QString YLabelText(int k) const;
   int Y(double v) const;
   int X(int i) const;
   double Range() const;
@@ -179,4 +192,6 @@ class CCurveChart : public QWidget {
   // are the first pixels outside).
   QRect m_rcMargin, m_rcPlot, m_rcGraph, m_rcXLabels, m_rcYLabels, m_rcTitle, m_rcClient;
   COLORREF m_crBk = 0xFFFFC8;
+  // Cell heights of the labels' and captions' fonts, set by CalcLayout.
+  int m_nXLabelFont = 0, m_nXCaptionFont = 0, m_nYLabelFont = 0, m_nYCaptionFont = 0;
 };

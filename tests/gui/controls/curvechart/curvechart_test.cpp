@@ -2,6 +2,7 @@
 // and the bitmap files and pictures it makes.
 
 #include "controls/curvechart.h"
+#include "platform/dialog/font.h"
 #include "tests/support/paths/buildpath.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 
@@ -74,6 +76,30 @@ TEST(CurveChart, SettersKeepTheirRanges) {
   EXPECT_EQ(label, QStringLiteral("5"));
   EXPECT_TRUE(c.GetXLabel(0, label)) << "the labels before grow with it";
   EXPECT_FALSE(c.GetXLabel(5, label));
+}
+
+// Inputs no page gives today, but the chart's interface takes: each is
+// refused without a change rather than ending the program.
+TEST(CurveChart, WildStepsAndLabelIndexesAreRefused) {
+  CCurveChart c;
+  for (double step : {1e300, 3e9, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_FALSE(c.SetScaleStep(step)) << step;
+    EXPECT_EQ(c.GetScaleStep(), 10.0) << step;
+  }
+  EXPECT_TRUE(c.SetScaleStep(2147483647.0)) << "the largest whole step";
+  c.resize(200, 100);
+  c.AddPoint(0, 3.5);
+  EXPECT_TRUE(c.CalcLayout());
+  EXPECT_TRUE(c.SetScaleStep(10));
+
+  ASSERT_TRUE(c.SetXLabel(2, QStringLiteral("2")));
+  for (int i : {std::numeric_limits<int>::max(), CCurveChart::kMaxXLabels})
+    EXPECT_FALSE(c.SetXLabel(i, QStringLiteral("x"))) << "memory for " << i << " labels is not there";
+  QString label;
+  EXPECT_FALSE(c.GetXLabel(3, label)) << "the labels did not grow";
+  EXPECT_TRUE(c.SetXLabel(100000, QStringLiteral("far"))) << "a large table that fits";
+  EXPECT_TRUE(c.GetXLabel(100000, label));
+  EXPECT_EQ(label, QStringLiteral("far"));
 }
 
 struct RangeCase {
@@ -197,7 +223,8 @@ TEST(CurveChartDrawing, ChartWithoutAreaGivesNoPicture) {
   EXPECT_EQ(chart.Picture().size(), QSize(160, 120));
 }
 
-// Drawn without text, the chart is the same picture on every machine.
+// Drawn without text, the chart is the same picture on every machine (the
+// labels' pictures depend on the fonts installed; their tests above read them).
 TEST(CurveChartDrawing, MatchesTheGoldenPicture) {
   CCurveChart chart;
   chart.resize(240, 160);
@@ -222,6 +249,139 @@ TEST(CurveChartDrawing, MatchesTheGoldenPicture) {
   const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(expected.isNull()) << "no golden picture; MH_WRITE_GOLDEN=1 writes it";
   EXPECT_EQ(picture, expected);
+}
+
+// --- the labels and captions, as the operator reads them
+
+// A chart like the harmonic page's bars, in a dialog's font: 51 bars labelled
+// every eighth, five divisions with their numbers, and captions if asked.
+struct LabelledChart {
+  LabelledChart(QSize size, bool captions) {
+    chart.setFont(plat::dlg::DialogFont(QStringLiteral("宋体"), 9));
+    chart.resize(size);
+    chart.SetBkColor(0xFFFFFF);
+    for (int i = 0; i <= 50; ++i) {
+      chart.AddPoint(0, i == 0 ? 0.0 : 100.0 / i);
+      chart.SetXLabel(i, QString::number(i));
+    }
+    chart.SetSeriesType(0, CCurveSeries::kBars);
+    chart.SetSeriesColor(0, 0x0000FF);
+    chart.SetSeriesWidth(0, 10);
+    chart.SetYDivisions(5);
+    chart.SetXStep(8);
+    chart.SetTitle(QStringLiteral(" "));
+    if (captions) {
+      chart.SetXCaption(QStringLiteral("Order"));
+      chart.SetYCaption(QStringLiteral("%"));
+    }
+    picture = chart.Picture();
+  }
+  // Black text; the bars are red and the zero line blue.
+  bool Ink(int x, int y) const {
+    const QColor c = picture.pixelColor(x, y);
+    return c.red() < 128 && c.green() < 128 && c.blue() < 128;
+  }
+  bool InkInRow(int y, int x1, int x2) const {
+    for (int x = std::max(x1, 1); x <= std::min(x2, picture.width() - 2); ++x)
+      if (Ink(x, y)) return true;
+    return false;
+  }
+  bool InkInColumn(int x, int y1, int y2) const {
+    for (int y = std::max(y1, 1); y <= std::min(y2, picture.height() - 2); ++y)
+      if (Ink(x, y)) return true;
+    return false;
+  }
+  // The area of the Y labels short of the axis, and of the X labels under it
+  // (the frame and the axes left out).
+  QRect YArea() const {
+    const QRect r = chart.YLabelRect();
+    return QRect(QPoint(std::max(r.left(), 1), r.top()),
+                 QPoint(r.right() - 1, r.bottom() + chart.XLabelRect().height()));
+  }
+  QRect XArea() const {
+    const QRect r = chart.XLabelRect();
+    return QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right(), std::min(r.bottom(), picture.height() - 2)));
+  }
+  CCurveChart chart;
+  QImage picture;
+};
+
+// Runs of consecutive lines (rows, or columns) holding ink, as [first, last].
+std::vector<std::pair<int, int>> InkRuns(int from, int to, const std::function<bool(int)>& hasInk) {
+  std::vector<std::pair<int, int>> runs;
+  for (int i = from; i <= to; ++i) {
+    if (!hasInk(i)) continue;
+    if (!runs.empty() && runs.back().second == i - 1)
+      runs.back().second = i;
+    else
+      runs.emplace_back(i, i);
+  }
+  return runs;
+}
+
+int Tallest(const std::vector<std::pair<int, int>>& runs) {
+  int most = 0;
+  for (auto [first, last] : runs) most = std::max(most, last - first + 1);
+  return most;
+}
+
+// Digits of a dialog's 9-point text stand about eight pixels tall.
+constexpr int kReadable = 7;
+
+class ChartLabels : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(ChartLabels, YLabelsAreReadable) {
+  const LabelledChart c(GetParam(), false);
+  const QRect a = c.YArea();
+  const auto rows = InkRuns(a.top(), a.bottom(), [&](int y) { return c.InkInRow(y, a.left(), a.right()); });
+  EXPECT_GE(rows.size(), 6u) << "a number for each of the five divisions and the bottom";
+  EXPECT_GE(Tallest(rows), kReadable) << "the numbers are " << Tallest(rows) << " pixels tall";
+}
+
+TEST_P(ChartLabels, TheYCaptionStandsBesideTheLabels) {
+  const LabelledChart c(GetParam(), true);
+  const QRect a = c.YArea();
+  // Columns of the label area: the upright caption first, then the numbers.
+  const auto across = InkRuns(a.left(), a.right(), [&](int x) { return c.InkInColumn(x, a.top(), a.bottom()); });
+  ASSERT_GE(across.size(), 2u) << "the caption and the numbers share columns";
+  EXPECT_GE(across[0].second - across[0].first + 1, kReadable) << "the caption's letters";
+}
+
+TEST_P(ChartLabels, XLabelsAreReadable) {
+  const LabelledChart c(GetParam(), false);
+  const QRect a = c.XArea();
+  const auto rows = InkRuns(a.top(), a.bottom(), [&](int y) { return c.InkInRow(y, a.left(), a.right()); });
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GE(rows[0].second - rows[0].first + 1, kReadable) << "the labels";
+}
+
+TEST_P(ChartLabels, TheXCaptionStandsBelowTheLabels) {
+  const LabelledChart c(GetParam(), true);
+  const QRect a = c.XArea();
+  const auto rows = InkRuns(a.top(), a.bottom(), [&](int y) { return c.InkInRow(y, a.left(), a.right()); });
+  ASSERT_EQ(rows.size(), 2u) << "the labels and the caption run into each other";
+  EXPECT_GE(rows[0].second - rows[0].first + 1, kReadable) << "the labels";
+  EXPECT_GE(rows[1].second - rows[1].first + 1, kReadable) << "the caption";
+}
+
+// The harmonic page's bar chart as the page places it, and larger ones.
+INSTANTIATE_TEST_SUITE_P(Sizes, ChartLabels, ::testing::Values(QSize(174, 132), QSize(320, 200), QSize(640, 400)),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+// Room for text is only made where there is text: a chart without labels
+// keeps its proportions.
+TEST(CurveChartDrawing, WithoutTextThePlotKeepsItsProportions) {
+  CCurveChart chart;
+  chart.resize(400, 300);
+  chart.AddPoint(0, 1.0);
+  chart.SetYDivisions(5);
+  chart.SetShowYLabels(false);
+  ASSERT_TRUE(chart.CalcLayout());
+  const QRect g = chart.GraphRect();
+  EXPECT_EQ(chart.PlotRect().left(), g.left() + g.width() / 100);
+  EXPECT_EQ(chart.PlotRect().bottom() + 1, g.top() + g.height() * 90 / 100);
 }
 
 QByteArray ReadAll(const QString& path) {
