@@ -4,12 +4,15 @@
 #include "platform/sheetview/sheettablemodel.h"
 #include "platform/sheetview/units.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
@@ -69,6 +72,45 @@ class GridView : public QTableView {
     return QTableView::viewportEvent(e);
   }
 
+ public:
+  // The free width right of the last column, where its texts may run on;
+  // empty when the last column reaches the viewport's edge or is not shown.
+  QRect FreeStrip() const {
+    const int last = model() ? model()->columnCount() - 1 : -1;
+    if (last < 0 || isColumnHidden(last)) return {};
+    const int right = columnViewportPosition(last) + columnWidth(last);
+    if (right <= 0) return {};
+    return QRect(QPoint(right, 0), QPoint(viewport()->width() - 1, viewport()->height() - 1));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    // A stretch of the free width that needs painting may hold the end of a
+    // last-column text: the cells it comes from are painted again, and what
+    // lies outside the stretch stays as it was.
+    const QRect strip = FreeStrip();
+    const QRegion dirty = e->region().intersected(strip);
+    if (dirty.isEmpty()) {
+      QTableView::paintEvent(e);
+      return;
+    }
+    const int last = model()->columnCount() - 1;
+    const QRect b = dirty.boundingRect();
+    QPaintEvent wider(
+        e->region().united(QRect(QPoint(columnViewportPosition(last), b.top()), QPoint(strip.left() - 1, b.bottom()))));
+    QTableView::paintEvent(&wider);
+  }
+
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    // A text of the last column that got shorter leaves the free width beside it.
+    const QRect strip = FreeStrip();
+    if (strip.isEmpty() || !model() || bottomRight.column() < model()->columnCount() - 1) return;
+    const int top = rowViewportPosition(topLeft.row());
+    const int bottom = rowViewportPosition(bottomRight.row()) + rowHeight(bottomRight.row());
+    viewport()->update(QRect(QPoint(strip.left(), std::max(top, 0)), QPoint(strip.right(), bottom)));
+  }
+
  private:
   SheetGrid* grid_;
 };
@@ -118,10 +160,34 @@ class GridDelegate : public QStyledItemDelegate {
         PaintPicture(*p, opt.rect, *s->Picture(col, row));
         break;
       default:
-        QStyledItemDelegate::paint(p, opt, index);
+        if (!PaintRunOn(p, opt, index, look)) QStyledItemDelegate::paint(p, opt, index);
         break;
     }
     DrawEdges(*p, opt.rect, look.borders, s->Kind(col, row) != CellKind::kButton);
+  }
+
+  // The sheet's last column has no cells beside it: a text too wide for it
+  // runs on into the free width right of it, as it does on paper, rather
+  // than being cut short. False when the cell is painted the usual way.
+  bool PaintRunOn(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
+                  const plat::sheet::Look& look) const {
+    if (index.column() != index.model()->columnCount() - 1) return false;
+    const QRect strip = grid_->view_->FreeStrip();
+    if (strip.isEmpty()) return false;
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    const QFont font = ResolveFont(look.font, 1.0, 72);
+    if (text.isEmpty() || CellTextWidth(*p, text, font, 1.0) <= opt.rect.width()) return false;
+    opt.text.clear();
+    const QWidget* view = opt.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
+    plat::sheet::Look shown = look;
+    if (opt.state & QStyle::State_Selected) shown.text = opt.palette.color(QPalette::HighlightedText);
+    const QRect room(opt.rect.topLeft(), QPoint(strip.right(), opt.rect.bottom()));
+    PaintCellText(*p, opt.rect, room, text, shown, font, 1.0);
+    return true;
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {

@@ -117,8 +117,9 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
   // A text too wide for its cell runs on into the empty cells beside it, as
   // in a spreadsheet: to the right when it is aligned left, to the left when
   // aligned right, to both sides when centred. It stops at the first cell
-  // that holds anything and at the page's edge. Single cells only; a span
-  // has the room it was given.
+  // that holds anything and at the page's edge; past the sheet's last
+  // column, where no cell stands, it runs on into the free width of the
+  // page. Single cells only; a span has the room it was given.
   const double pixel = kPointsPerPixel;
   std::vector<std::size_t> single((pg.col2 - pg.col1 + 1) * std::size_t(pg.row2 - pg.row1 + 1), SIZE_MAX);
   auto indexOf = [&](int c, int r) -> std::size_t& {
@@ -144,12 +145,15 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     const bool left = look.align == plat::sheet::Align::kRight || look.align == plat::sheet::Align::kCenter;
     const double want = left && right ? extra / 2 : extra;
     if (right) {
-      for (int c = it.col + 1; it.room.right() - it.rect.right() < want; ++c) {
+      int c = it.col + 1;
+      for (; it.room.right() - it.rect.right() < want; ++c) {
         Item* next = freeCell(c, it.row);
         if (!next) break;
         next->covered = true;
         it.room.setRight(next->rect.right());
       }
+      if (c > sheet.Columns() && pg.col2 == sheet.Columns())
+        it.room.setRight(std::max(it.room.right(), layout.body.right()));
     }
     if (left) {
       for (int c = it.col - 1; it.rect.left() - it.room.left() < want; --c) {
@@ -161,8 +165,11 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     }
   }
 
-  // The band of cells, widened so the lines on its edges print whole.
-  const QRectF band = QRectF(QPointF(xs.front(), layout.body.top()), QPointF(xs.back(), ys.back()))
+  // The band of cells, widened so the lines on its edges print whole, and
+  // to the texts that run on past the last column.
+  double bandRight = xs.back();
+  for (const Item& it : items) bandRight = std::max(bandRight, it.room.right());
+  const QRectF band = QRectF(QPointF(xs.front(), layout.body.top()), QPointF(bandRight, ys.back()))
                           .adjusted(-kBorderLine, -kBorderLine, kBorderLine, kBorderLine);
   p.save();
   p.setClipRect(band, Qt::IntersectClip);
@@ -187,8 +194,10 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
   // A text that runs on crosses no grid line: its room is framed as one.
   p.setPen(QPen(kGridColour, kGridLine));
   p.setBrush(Qt::NoBrush);
+  // The free width past the last column is no cell and gets no frame.
   for (const Item& it : items)
-    if (!it.covered) p.drawRect(it.room);
+    if (!it.covered)
+      p.drawRect(QRectF(it.room.topLeft(), QPointF(std::min(it.room.right(), xs.back()), it.room.bottom())));
 
   for (const Item& it : items) {
     auto look = sheet.LookAt(it.col, it.row);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -209,6 +210,34 @@ TEST_F(GridTest, SizesOfOneSheetDoNotFollowIntoAnother) {
   EXPECT_EQ(view->rowHeight(6), defRow);
   EXPECT_EQ(view->columnWidth(2), grid->ColumnPixels(12));
   EXPECT_EQ(view->columnWidth(0), grid->ColumnPixels(12));
+}
+
+// A text too wide for the last column runs on into the free width right of
+// it instead of being cut short; one that fits leaves that width empty.
+TEST_F(GridTest, TheLastColumnsTextRunsOnIntoTheFreeWidth) {
+  auto* view = grid->View();
+  const int right = view->columnViewportPosition(7) + view->columnWidth(7);
+  ASSERT_LT(right + 80, view->viewport()->width()) << "room beside the last column";
+  const auto inkBeside = [&](int row) {
+    const QImage image = view->viewport()->grab().toImage();
+    const int top = view->rowViewportPosition(row - 1), height = view->rowHeight(row - 1);
+    int ink = 0;
+    for (int y = top + 1; y < top + height - 1; ++y)
+      for (int x = right + 1; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++ink;
+    return ink;
+  };
+  auto& s = book.SheetAt(1);
+  s.SetText(8, 2, u"2026_12_01 10:00:00");
+  s.SetText(8, 4, u"10:00:00");
+  s.SetText(7, 5, u"2026_12_01 10:00:00");
+  QApplication::processEvents();
+  EXPECT_GT(inkBeside(2), 20) << "the end of the long text";
+  EXPECT_EQ(inkBeside(4), 0) << "a text that fits stays in its cell";
+  EXPECT_EQ(inkBeside(5), 0) << "a column with cells beside it keeps its text";
+  s.SetText(8, 2, u"1");
+  QApplication::processEvents();
+  EXPECT_EQ(inkBeside(2), 0) << "nothing of the long text is left";
 }
 
 TEST_F(GridTest, HeaderRowTextsAreTheColumnCaptions) {

@@ -1,9 +1,8 @@
 // Texts on paper as a spreadsheet prints them: a text wider than its cell
 // runs on into the empty cells beside it, and stops at the first that holds
-// anything. The pages are rastered and their ink compared with pages where
-// the same text has a cell wide enough (the grid lines differ and do not
-// count), since the PDF's text layer keeps every character whether it shows
-// or not.
+// anything; past the last column it runs on into the free width of the page. The pages are rastered and their ink
+// compared with pages where the same text has a cell wide enough (the grid lines differ and do not count), since the
+// PDF's text layer keeps every character whether it shows or not.
 
 #include "platform/sheet/workbook.h"
 #include "platform/sheetview/sheetpages.h"
@@ -105,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintedText,
                                                        s.SetAlign(1, 1, Align::kCenter);
                                                        s.AddSpan(1, 1, 3, 1);
                                                        s.SetText(5, 1, u"end");
+                                                     }},
+                                           RunOnCase{"LastColumnRunsIntoTheFreeWidth",
+                                                     [](Sheet& s) { s.SetText(8, 1, kTime); },
+                                                     [](Sheet& s) {
+                                                       s.SetColumnWidth(8, 3 * plat::sheet::kDefaultColumnWidth);
+                                                       s.SetText(8, 1, kTime);
                                                      }},
                                            RunOnCase{"StopsAtAFilledCell",
                                                      [](Sheet& s) {
