@@ -6,6 +6,7 @@
 #include "print/filechoice.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -56,6 +57,7 @@ bool CMultiPatrolPage::OnInitDialog() {
   CheckDlgButton(IDC_CONTINUE, 1);
   m_lblTitle.setText(Text(sumtext::kPatrolTitle, {g_appState.m_strModelTitle}));
   LoadTemplate();
+  m_bSheetsByAddress = false;
   ShapeSheet(TemplateCaptions());
   m_grid.SheetSetBool(kOptionStored18, true);
   return true;
@@ -70,9 +72,7 @@ QStringList CMultiPatrolPage::TemplateCaptions() const {
 void CMultiPatrolPage::ShapeSheet(const QStringList& captions) {
   // Counts, widths and captions within the sheet layer's limits: none is refused.
   for (int c = 1; c <= m_layout.columns; ++c) {
-    // The last column is wide enough for an address with its time, or a failure text, to print whole.
-    (void)m_grid.SheetSetColWidth(
-        c, c < m_layout.columns ? m_layout.columnWidth : std::max(m_layout.columnWidth, kLastColumnWidth));
+    (void)m_grid.SheetSetColWidth(c, m_layout.columnWidth);
     if (c <= captions.size()) (void)m_grid.SheetSetData(c, 0, captions[c - 1]);
   }
   (void)m_grid.SheetSetMaxCols(m_layout.columns);
@@ -89,15 +89,16 @@ void CMultiPatrolPage::OnGenerate() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
   LoadTemplate();
+  m_bSheetsByAddress = false;
   (void)m_grid.SheetSetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
   m_grid.SheetSetTabStripFont(TabStripFont());
   const QStringList captions = TemplateCaptions();
   // A range of one address (or none) keeps the template's sheet as it is.
+  // The sheets put before it are new ones: the template's caption cells
+  // stay in its own sheet.
   const int more = m_nAddr - m_nStartAddr;
   if (more > 0 && m_grid.SheetInsertSheets(0, more)) {
-    // Every address's sheet looks as the template's does.
-    plat::sheet::Workbook& book = m_grid.Book();
-    for (int k = 1; k <= more; ++k) book.SheetAt(k) = book.SheetAt(more + 1);
+    m_bSheetsByAddress = true;
     for (int k = 1; k <= more + 1; ++k) {
       (void)m_grid.SheetSetSheetName(k, QString::number(m_nStartAddr + k - 1));
       (void)m_grid.SheetSetSheet(k);
@@ -115,6 +116,7 @@ void CMultiPatrolPage::OnClear() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
   LoadTemplate();
+  m_bSheetsByAddress = false;
   ShapeSheet(m_layout.cleared.isEmpty() ? TemplateCaptions() : m_layout.cleared);
   m_nRow = 1;
   EnableRange(true, true);
@@ -134,18 +136,47 @@ void CMultiPatrolPage::OnExportExcel() {
 
 // --- the patrol over the range
 
-bool CMultiPatrolPage::IsPerAddressForm() const { return m_grid.SheetGetSheetCount() >= m_nAddr - m_nStartAddr + 1; }
-
-int CMultiPatrolPage::SheetOfAddress(int addr) const {
-  if (!IsPerAddressForm()) return 1;
-  return std::clamp(addr - m_nStartAddr + 1, 1, m_grid.SheetGetSheetCount());
+bool CMultiPatrolPage::IsPerAddressForm() const {
+  return m_bSheetsByAddress || m_grid.SheetGetSheetCount() >= m_nAddr - m_nStartAddr + 1;
 }
 
-int CMultiPatrolPage::PrepareStart() {
+int CMultiPatrolPage::SheetOfAddress(int addr) const {
+  const int sheets = m_grid.SheetGetSheetCount();
+  if (m_bSheetsByAddress) {
+    // The range may have changed since "生成": the name, not the place, says whose sheet it is.
+    const QString name = QString::number(addr);
+    for (int k = 1; k <= sheets; ++k)
+      if (m_grid.SheetGetSheetName(k) == name) return k;
+    return 0;
+  }
+  if (!IsPerAddressForm()) return 1;
+  return std::clamp(addr - m_nStartAddr + 1, 1, sheets);
+}
+
+std::vector<int> CMultiPatrolPage::RangeAddresses() const {
+  std::vector<int> out;
+  for (int a = m_nStartAddr; a <= std::max(m_nAddr, m_nStartAddr); ++a) out.push_back(a);
+  return out;
+}
+
+std::optional<int> CMultiPatrolPage::PrepareStart() {
   if (!IsDlgButtonChecked(IDC_CONTINUE)) {
     OnGenerate();
     m_nRow = 1;
+    return m_nStartAddr;
   }
+  for (int addr : RangeAddresses())
+    if (SheetOfAddress(addr) < 1) {
+      // Writing its replies anywhere else would mix two meters' readings.
+      plat::win::MessageBox(this, Text(sumtext::kPatrolNoSheet, {QString::number(addr)}));
+      return std::nullopt;
+    }
+  // Going on in the grid as it is: the first round starts below every row
+  // already written in the sheets it writes, so a round begun before Stop
+  // keeps its row.
+  std::set<int> sheets;
+  for (int addr : RangeAddresses()) sheets.insert(SheetOfAddress(addr));
+  for (int sheet : sheets) m_nRow = std::max(m_nRow, m_grid.Book().SheetAt(sheet).LastUsedRow() + 1);
   return m_nStartAddr;
 }
 
@@ -169,8 +200,10 @@ void CMultiPatrolPage::AfterRow() {
 }
 
 bool CMultiPatrolPage::RowsFull() const {
-  const plat::sheet::Workbook& book = m_grid.Book();
-  return CPatrolPage::RowsFull() || m_nRow > book.SheetAt(SheetOfAddress(m_nCurAddr)).Rows();
+  const int sheet = SheetOfAddress(m_nCurAddr);
+  // The range is locked while a patrol runs, so every address has its sheet;
+  // were one missing, stopping beats writing into another meter's sheet.
+  return CPatrolPage::RowsFull() || sheet < 1 || m_nRow > m_grid.Book().SheetAt(sheet).Rows();
 }
 
 void CMultiPatrolPage::OnPatrolStarts() {

@@ -4,7 +4,8 @@
 // one of two forms, told apart by its number of sheets alone:
 //
 // - per address ("生成"): a sheet named after each address of the range;
-//   each round fills one row of every sheet;
+//   each round fills one row of every sheet, and a reply goes to the sheet
+//   named by its address whatever the range is now;
 // - one sheet ("清除", and as the page opens): every reply takes a row of its
 //   own, the last column says which address it came from, and one empty row
 //   parts two rounds.
@@ -29,7 +30,6 @@ class CMultiPatrolPage : public CPatrolPage {
   static constexpr char kTemplateFile[] = "mxj.mod";
   // The template's captions stand in this column of its first sheet.
   static constexpr int kCaptionColumn = 11;
-  static constexpr double kLastColumnWidth = 16.0;
 
   struct Layout {
     const PatrolFamily& family;
@@ -47,7 +47,8 @@ class CMultiPatrolPage : public CPatrolPage {
   void OnClear();
   void OnExportExcel();
 
-  // The sheet the replies of an address go to.
+  // The sheet the replies of an address go to; 0 when the generated sheets
+  // have none for it.
   int SheetOfAddress(int addr) const;
   bool IsPerAddressForm() const;
 
@@ -58,7 +59,7 @@ class CMultiPatrolPage : public CPatrolPage {
   void DoDataExchange(plat::dlg::DataExchange& dx) override;
   const plat::dlg::MessageMap& GetMessageMap() const override;
 
-  int PrepareStart() override;
+  std::optional<int> PrepareStart() override;
   void NextAddress() override;
   void ShowSheetOfAddress() override;
   QString TimeText() const override;
@@ -72,6 +73,11 @@ class CMultiPatrolPage : public CPatrolPage {
   // Widths, captions and counts of the addressed sheet.
   void ShapeSheet(const QStringList& captions);
   void EnableRange(bool enable, bool generate);
+  // The addresses a patrol of the range asks: start to maximum, or the start
+  // alone when it lies above the maximum.
+  std::vector<int> RangeAddresses() const;
 
   const Layout& m_layout;
+  // The grid's sheets are the ones "生成" named after their addresses.
+  bool m_bSheetsByAddress = false;
 };

@@ -43,6 +43,26 @@ const PatrolFamily& ThreePhase() {
   return family;
 }
 
+const PatrolFamily& ThreePhaseOneAddress() {
+  // As ThreePhase, but the full reply's columns 2 and 5 take each other's
+  // decimals: Ub three, Ib one, as the single-address page shows them.
+  static const PatrolFamily family{
+      1,
+      ThreePhase().shortForm,
+      {sumcmd::kThreePhase,
+       {{1, 0, "%10.1f"},
+        {2, 4, "%10.3f"},
+        {3, 8, "%10.1f"},
+        {4, 1, "%10.3f"},
+        {5, 5, "%10.1f"},
+        {6, 9, "%10.3f"},
+        {7, 14, "%10.2f"},
+        {8, 15, "%10.2f"},
+        {9, 16, "%10.2f"}}},
+  };
+  return family;
+}
+
 const PatrolFamily& SinglePhase() {
   // U, I, P, power factor and frequency; the short reply has no power factor,
   // and its column stays empty.
@@ -125,7 +145,9 @@ void CPatrolPage::Start() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
   SetLinkState(LED_BUSY);
-  m_nCurAddr = PrepareStart();
+  const std::optional<int> first = PrepareStart();
+  if (!first) return;
+  m_nCurAddr = *first;
   if (RowsFull()) {
     plat::win::MessageBox(this, Text(sumtext::kRowsFull));
     return;
@@ -140,6 +162,7 @@ void CPatrolPage::Start() {
   SetDlgItemText(plat::dlg::kIdOk, Text(sumtext::kPatrolStop));
   m_bRunning = true;
   m_bRowsFull = false;
+  m_bPortLost = false;
   g_appState.m_bCommunicating = true;
   OnPatrolStarts();
   SendStep(0);
@@ -194,8 +217,22 @@ void CPatrolPage::OnPatrolDelay() {
     // delay and go on by itself when it does; Stop ends the patrol as ever.
     SetLinkState(LED_ERROR);
     Report(Text(pagetext::kPortError));
+    if (!m_bPortLost) {
+      m_bPortLost = true;
+      // A page that tells the operator in a box does so before the next try,
+      // so that no try runs under the box.
+      OnPortLost();
+      if (!m_bRunning) {
+        GoIdle();
+        return;
+      }
+    }
     SetTimer(IDT_CYCLE_DELAY, std::max(DelayMs(m_nDelay), kReopenRetryMinMs));
     return;
+  }
+  if (m_bPortLost) {
+    m_bPortLost = false;
+    OnPortBack();
   }
   NextAddress();
   if (RowsFull()) {

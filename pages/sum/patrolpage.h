@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // A float of the reply shown in a grid column.
@@ -43,6 +44,8 @@ struct PatrolFamily {
 namespace patrol {
 // The three-phase meters (request 0x34); the 6501 (type 1) answers in 52 bytes.
 const PatrolFamily& ThreePhase();
+// The same meters as the single-address page shows them.
+const PatrolFamily& ThreePhaseOneAddress();
 // The single-phase meters (request 0x10); the 6305_06B (type 2) answers without power factor.
 const PatrolFamily& SinglePhase();
 }  // namespace patrol
@@ -99,8 +102,9 @@ class CPatrolPage : public CMeterPage {
 
   // --- what the page decides
   // Makes the grid ready for a patrol that starts now; the address of its
-  // first request.
-  virtual int PrepareStart() = 0;
+  // first request, or none when the page refused the start (and has told
+  // the operator why).
+  virtual std::optional<int> PrepareStart() = 0;
   // Moves m_nCurAddr (and m_nRow at a new round) on after a delay.
   virtual void NextAddress() = 0;
   // Makes the sheet of m_nCurAddr the one cells go to and the one shown.
@@ -116,6 +120,10 @@ class CPatrolPage : public CMeterPage {
   // Just before the patrol starts and just after it stopped.
   virtual void OnPatrolStarts() {}
   virtual void OnPatrolStopped() {}
+  // The port would not open again before a request (once per loss; the
+  // patrol tries again at each delay), and it opened again after that.
+  virtual void OnPortLost() {}
+  virtual void OnPortBack() {}
   // Around a save or a print of the grid: the page may add to the sheet
   // what is not data (a picture) and take it away again.
   virtual void BeforeOutput() {}
@@ -151,4 +159,5 @@ class CPatrolPage : public CMeterPage {
   bool m_bRunning = false;
   bool m_bStopping = false;  // stopped while a request waits for its reply
   bool m_bRowsFull = false;
+  bool m_bPortLost = false;  // the port has not opened since a request went out
 };

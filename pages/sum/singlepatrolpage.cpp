@@ -2,6 +2,8 @@
 
 #include "link/appstate.h"
 #include "pages/common/pagetexts.h"
+#include "pages/sum/sumtexts.h"
+#include "platform/window/msgbox.h"
 
 #include <QSlider>
 
@@ -176,7 +178,7 @@ void CSinglePatrolPage::OnTimer(int id) {
   CPatrolPage::OnTimer(id);
 }
 
-int CSinglePatrolPage::PrepareStart() { return m_nAddr; }
+std::optional<int> CSinglePatrolPage::PrepareStart() { return m_nAddr; }
 
 void CSinglePatrolPage::NextAddress() {
   // The address stays editable during a patrol: each request goes to the
@@ -191,6 +193,17 @@ void CSinglePatrolPage::NextAddress() {
 }
 
 QString CSinglePatrolPage::TimeText() const { return LocalTime("%H:%M:%S"); }
+
+void CSinglePatrolPage::OnPortLost() {
+  if (!m_layout.portLostBox) return;
+  // The patrol still runs: the button, reading as at rest, ends it.
+  SetDlgItemText(plat::dlg::kIdOk, Text(sumtext::kPatrolPortLost));
+  plat::win::MessageBox(this, Text(pagetext::kPortError));
+}
+
+void CSinglePatrolPage::OnPortBack() {
+  if (m_layout.portLostBox && IsPatrolling()) SetDlgItemText(plat::dlg::kIdOk, Text(sumtext::kPatrolStop));
+}
 
 void CSinglePatrolPage::OnGoodReply() {
   const std::vector<int>& floats =

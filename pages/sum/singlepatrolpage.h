@@ -46,6 +46,9 @@ class CSinglePatrolPage : public CPatrolPage {
     int initiallyShown;             // the first so many series
     int slider;
     int valueFontSize;
+    // Whether a port that will not open again during a patrol is told in a
+    // box, the button then reading as at rest, or only in the status pane.
+    bool portLostBox = false;
   };
 
   ~CSinglePatrolPage() override;
@@ -70,13 +73,15 @@ class CSinglePatrolPage : public CPatrolPage {
   void OnTimer(int id) override;
   bool OnCommandMessage(std::uintptr_t wParam, std::intptr_t lParam) override;
 
-  int PrepareStart() override;
+  std::optional<int> PrepareStart() override;
   void NextAddress() override;
   QString TimeText() const override;
   void AfterRow() override { ++m_nRow; }
   void OnGoodReply() override;
   void BeforeOutput() override;
   void AfterOutput() override;
+  void OnPortLost() override;
+  void OnPortBack() override;
 
  private:
   void CreateChart();

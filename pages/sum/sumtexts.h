@@ -66,6 +66,8 @@ inline constexpr LangPair kPatrolTitle{"%1数据召测", "%1 data"};  // multi-a
 inline constexpr LangPair kPatrolMaxAddrCaption{"最大地址:", "Max addr:"};
 inline constexpr LangPair kPatrol{"巡  检", "Cycle call"};
 inline constexpr LangPair kPatrolStop{"停  止", "Stop"};
+// The single-address patrol's button while its port will not open again.
+inline constexpr LangPair kPatrolPortLost{"巡  检", "Cycle data"};
 // Status pane at a time-out; a rejected reply and a good one take the poll
 // pages' texts.
 inline constexpr LangPair kPatrolWrongReply{"信息: 召测%1号表：--响应错误！", "Info:call %1:response error!"};
@@ -76,6 +78,9 @@ inline constexpr LangPair kCellWrongReply{"%1响应错误", "%1:response error!"
 inline constexpr LangPair kCellTimeout{"%1通讯超时", "%1:Timeout!"};
 // Message boxes.
 inline constexpr LangPair kRowsFull{"记录行数已满！", "Rows are full!"};
+// The range now holds an address that "生成" made no sheet for.
+inline constexpr LangPair kPatrolNoSheet{"%1号表没有表格，请重新生成表格！",
+                                         "Address %1 has no sheet: press Build to make the sheets again!"};
 inline constexpr LangPair kExportDone{"导出数据完成！", "导出数据完成！"};
 inline constexpr LangPair kExportFailed{"导出数据失败！", "Export failed!"};
 inline constexpr LangPair kSaveTemplateAsk{"确定保存模板吗，注意修改后不可恢复！", "Are you sure to save model?"};

@@ -8,7 +8,7 @@ using namespace plat::chart;
 
 const CSinglePatrolPage::Layout& PageLayout() {
   static const CSinglePatrolPage::Layout layout{
-      .family = patrol::ThreePhase(),
+      .family = patrol::ThreePhaseOneAddress(),
       .templateFile = "xj.mod",
       .columns = 10,
       // The phase voltages, the phase currents, the total power, and the
@@ -22,6 +22,7 @@ const CSinglePatrolPage::Layout& PageLayout() {
       .initiallyShown = 6,  // power and frequency stay off at first
       .slider = 1163,
       .valueFontSize = 12,
+      .portLostBox = true,
   };
   return layout;
 }

@@ -7,8 +7,7 @@
   single-phase page, rows 8-17 the ten of the three-phase page. It lies beyond
   the ten columns the sheet shows, so it is never shown, printed or exported.
   The pages set their own widths, counts and header row; what this file adds
-  is the look: captions and values centred, the last column wide enough for
-  an address with its time or a failure text.
+  is the look of its sheet: captions and values centred.
 
   Page: A4 portrait, 0.5 inch left and right, 0.75 inch top and bottom.
 -->
@@ -18,7 +17,6 @@
  <print range="0" left="0.5" top="0.75" right="0.5" bottom="0.75" orientation="1"/>
  <sheet name="巡检" cols="10" rows="1000000" width="9">
   <look align="2"/>
-  <width col="10" value="16"/>
   <r n="1">										U</r>
   <r n="2">										I</r>
   <r n="3">										P</r>

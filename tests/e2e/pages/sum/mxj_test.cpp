@@ -74,9 +74,11 @@ TEST_P(MxjPerAddress, EachAddressHasItsSheetAndEachRoundARowInEvery) {
       EXPECT_TRUE(IsTimeText(cells[9], addr)) << cells[9].toStdString();
     }
     EXPECT_TRUE(RowOf(k, 3, 10).join(QString()).isEmpty()) << "two rounds fill two rows";
-    EXPECT_EQ(page->m_grid.Book().SheetAt(k).Text(1, 0), QStringLiteral("Ua")) << "captions on every sheet";
-    EXPECT_EQ(page->m_grid.Book().SheetAt(k).LookAt(1, 1).align, plat::sheet::Align::kCenter)
-        << "sheet " << k << " looks as the template's does";
+    const plat::sheet::Sheet& sheet = page->m_grid.Book().SheetAt(k);
+    EXPECT_EQ(sheet.Text(1, 0), QStringLiteral("Ua")) << "captions on every sheet";
+    for (int col = 1; col <= 10; ++col) EXPECT_EQ(sheet.ColumnWidth(col), 9.0) << "sheet " << k << " column " << col;
+    // The sheets put before the template's are new: its caption cells stay in its own sheet.
+    EXPECT_EQ(sheet.Text(CMultiPatrolPage::kCaptionColumn, 8).isEmpty(), k < addresses) << "sheet " << k;
   }
   EXPECT_EQ(PolledAddresses().front(), c.start);
   EXPECT_TRUE(page->GetDlgItem(CMultiPatrolPage::ID_GENERATE)->isEnabled()) << "the end of a patrol frees the range";
@@ -143,6 +145,7 @@ TEST_F(MxjTest, ClearBringsBackTheOneSheetFormWithItsCaptions) {
   EXPECT_EQ(captions.join(u' '), QStringLiteral("Ua Ub Uc Ia Ib Ic P Pf F Time"));
   EXPECT_EQ(page->m_grid.SheetGetMaxCols(), 10);
   EXPECT_EQ(page->m_grid.SheetGetMaxRows(), CPatrolPage::kMaxRows);
+  for (int col = 1; col <= 10; ++col) EXPECT_EQ(page->m_grid.SheetGetColWidth(col), 9.0) << col;
   for (int id : {CMeterPage::IDC_ADDR, CMultiPatrolPage::IDC_START, CMultiPatrolPage::ID_GENERATE})
     EXPECT_TRUE(page->GetDlgItem(id)->isEnabled()) << id;
 }
@@ -156,6 +159,190 @@ TEST_F(MxjTest, ClearWithoutTheTemplateStillEmptiesTheGrid) {
   ASSERT_TRUE(pagetest::Click(*page, CMultiPatrolPage::ID_CLEAR));
   EXPECT_TRUE(page->m_grid.SheetGetData(1, 1).isEmpty());
   EXPECT_EQ(page->m_grid.SheetGetData(10, 0), QStringLiteral("Time"));
+}
+
+// --- Stop, then start again
+
+// Which reply a row holds: "1a" address 1 before the Stop, "1b" after the
+// start again, "." an empty row.
+struct RestartCase {
+  const char* name;
+  bool single;  // mxj1
+  bool generate;
+  bool keepOn;  // "连续衔接"
+  std::size_t before;
+  std::vector<std::vector<const char*>> sheets;  // column 1 of rows 1, 2, ... of each sheet
+  friend void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Column 1 of a reply: the first voltage, which the second run raises by 500.
+QString FirstColumn(bool single, int addr, bool second) {
+  const double rise = second ? 500.0 : 0.0;
+  return single ? QString::number(200.0 + addr + rise, 'f', 2) : QString::number(220.0 + addr + rise, 'f', 1);
+}
+
+// Patrols 1..3 until `before` replies came, stops, raises every meter's
+// voltage, starts again and stops after one round. Column 1 of each sheet.
+template <class Page>
+std::vector<QStringList> RunStopRun(const RestartCase& c) {
+  pagetest::PatrolKit<Page> kit;
+  kit.SetUpKit();
+  kit.Open(kTemplate, c.single ? 1 : 2);
+  for (int a = 1; a <= 3; ++a)
+    kit.Meter(a, c.single ? instsim::Profile::SinglePhase() : instsim::Profile::ThreePhase());
+  pagetest::Type(*kit.page, CMultiPatrolPage::IDC_START, QStringLiteral("1"));
+  pagetest::Type(*kit.page, CMeterPage::IDC_ADDR, QStringLiteral("3"));
+  // Long enough that Stop comes before the next request.
+  pagetest::Type(*kit.page, CPatrolPage::IDC_DELAY, QStringLiteral("250"));
+  if (c.generate) {
+    EXPECT_TRUE(pagetest::Click(*kit.page, CMultiPatrolPage::ID_GENERATE));
+  }
+  if (!c.keepOn) {
+    EXPECT_TRUE(pagetest::Click(*kit.page, CPatrolPage::IDC_CONTINUE));
+  }
+  kit.Press();
+  kit.WaitForReplies(c.before);
+  kit.StopPatrol();
+  for (int a = 1; a <= 3; ++a) {
+    instsim::Readings r = pagetest::ReadingsOf(a);
+    r.threePhase[0] += 500.0f;
+    r.u += 500.0f;
+    kit.line.proto.SetReadings(a, r);
+  }
+  kit.line.sim.ClearLog();
+  kit.Press();
+  kit.WaitForReplies(3);
+  kit.StopPatrol();
+  std::vector<QStringList> out;
+  for (int k = 1; k <= kit.page->m_grid.SheetGetSheetCount(); ++k) {
+    QStringList column;
+    for (int row = 1; row <= 10; ++row) column << kit.page->m_grid.Book().SheetAt(k).Text(1, row);
+    out.push_back(column);
+  }
+  kit.TearDownKit();
+  return out;
+}
+
+class PatrolRestart : public ::testing::TestWithParam<RestartCase> {};
+
+// The operator's most common action: Stop, then start again with
+// "连续衔接" ticked. No row of the run before is written over.
+TEST_P(PatrolRestart, StartingAgainKeepsTheRowsOfTheRunBefore) {
+  const RestartCase& c = GetParam();
+  const std::vector<QStringList> sheets = c.single ? RunStopRun<mxj1>(c) : RunStopRun<mxj>(c);
+  ASSERT_EQ(sheets.size(), c.sheets.size());
+  for (std::size_t k = 0; k < sheets.size(); ++k) {
+    const std::vector<const char*>& rows = c.sheets[k];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::string token = rows[r];
+      const QString expected = token == "." ? QString() : FirstColumn(c.single, token[0] - '0', token[1] == 'b');
+      EXPECT_EQ(sheets[k][static_cast<qsizetype>(r)], expected) << "sheet " << k + 1 << " row " << r + 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PatrolRestart,
+    ::testing::Values(
+        RestartCase{
+            "PerAddressAfterARound", false, true, true, 3, {{"1a", "1b", "."}, {"2a", "2b", "."}, {"3a", "3b", "."}}},
+        RestartCase{"PerAddressWithinARound",
+                    false,
+                    true,
+                    true,
+                    4,
+                    {{"1a", "1a", "1b", "."}, {"2a", ".", "2b", "."}, {"3a", ".", "3b", "."}}},
+        RestartCase{"OneSheetAfterARound", false, false, true, 3, {{"1a", "2a", "3a", "1b", "2b", "3b", "."}}},
+        RestartCase{
+            "OneSheetWithinARound", false, false, true, 4, {{"1a", "2a", "3a", ".", "1a", "1b", "2b", "3b", "."}}},
+        // Without "连续衔接" every start generates the sheets afresh.
+        RestartCase{"PerAddressAfresh", false, true, false, 4, {{"1b", "."}, {"2b", "."}, {"3b", "."}}},
+        RestartCase{"SinglePhasePerAddress",
+                    true,
+                    true,
+                    true,
+                    4,
+                    {{"1a", "1a", "1b", "."}, {"2a", ".", "2b", "."}, {"3a", ".", "3b", "."}}},
+        RestartCase{"SinglePhaseOneSheet", true, false, true, 3, {{"1a", "2a", "3a", "1b", "2b", "3b", "."}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- a range changed after "生成"
+
+struct RangeChangeCase {
+  const char* name;
+  int start, max;
+  int missing;  // the address the start is refused for; -1: not refused
+  friend void PrintTo(const RangeChangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MxjRangeChange : public MxjTest, public ::testing::WithParamInterface<RangeChangeCase> {};
+
+// Sheets made for 1..3; the range is changed after a patrol. A reply goes to
+// the sheet named by its address, never to another meter's; an address
+// without a sheet refuses the start before anything is sent.
+TEST_P(MxjRangeChange, RepliesGoToTheSheetNamedByTheirAddress) {
+  const RangeChangeCase& c = GetParam();
+  testsupport::BoxRecorder boxes;
+  Open(kTemplate, 2);
+  for (int a = 0; a <= 5; ++a) Meter(a);
+  Range(1, 3);
+  ASSERT_TRUE(pagetest::Click(*page, CMultiPatrolPage::ID_GENERATE));
+  Patrol(3);
+  Range(c.start, c.max);
+  line.sim.ClearLog();
+  if (c.missing >= 0) {
+    Press();
+    EXPECT_EQ(boxes.LastText(), QString::number(c.missing) + QStringLiteral("号表没有表格，请重新生成表格！"));
+    EXPECT_FALSE(page->IsPatrolling());
+    EXPECT_FALSE(g_appState.m_bCommunicating);
+    pagetest::Pump(300);
+    EXPECT_EQ(line.sim.RequestCount(), 0u) << "nothing is sent";
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_EQ(RowOf(k, 1, 10)[0], Voltage(k)) << "sheet " << k;
+      EXPECT_TRUE(RowOf(k, 2, 10).join(QString()).isEmpty()) << "sheet " << k;
+    }
+    return;
+  }
+  const int addresses = c.max - c.start + 1;
+  Patrol(static_cast<std::size_t>(addresses));
+  EXPECT_TRUE(boxes.calls.empty());
+  for (int k = 1; k <= 3; ++k) {
+    const bool asked = k >= c.start && k <= c.max;
+    EXPECT_EQ(RowOf(k, 1, 10)[0], Voltage(k)) << "sheet " << k << " keeps its first round";
+    EXPECT_EQ(RowOf(k, 2, 10)[0], asked ? Voltage(k) : QString()) << "sheet " << k;
+    if (asked) {
+      EXPECT_TRUE(IsTimeText(RowOf(k, 2, 10)[9], k)) << RowOf(k, 2, 10)[9].toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, MxjRangeChange,
+                         ::testing::Values(RangeChangeCase{"NarrowedFromTheStart", 2, 3, -1},
+                                           RangeChangeCase{"NarrowedToOne", 3, 3, -1},
+                                           RangeChangeCase{"WidenedBelow", 0, 3, 0},
+                                           RangeChangeCase{"WidenedAbove", 1, 4, 4},
+                                           RangeChangeCase{"Elsewhere", 5, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MxjTest, GeneratingAgainForTheNewRangeLetsThePatrolStart) {
+  testsupport::BoxRecorder boxes;
+  Open(kTemplate, 2, true);
+  for (int a = 1; a <= 4; ++a) Meter(a);
+  Range(1, 3);
+  ASSERT_TRUE(pagetest::Click(*page, CMultiPatrolPage::ID_GENERATE));
+  Patrol(3);
+  Range(2, 4);
+  Press();
+  EXPECT_EQ(boxes.LastText(), QStringLiteral("Address 4 has no sheet: press Build to make the sheets again!"));
+  ASSERT_FALSE(page->IsPatrolling());
+  ASSERT_TRUE(pagetest::Click(*page, CMultiPatrolPage::ID_GENERATE));
+  ASSERT_EQ(page->m_grid.SheetGetSheetCount(), 3);
+  Patrol(3);
+  EXPECT_EQ(PolledAddresses(), (std::vector<int>{2, 3, 4}));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(page->m_grid.SheetGetSheetName(k), QString::number(k + 1));
+    EXPECT_EQ(RowOf(k, 1, 10)[0], Voltage(k + 1)) << "sheet " << k;
+  }
 }
 
 // --- Stop and failed replies
@@ -237,6 +424,36 @@ TEST_F(MxjTest, APortThatWillNotOpenLeavesThePageIdle) {
   EXPECT_FALSE(g_appState.m_bCommunicating);
   EXPECT_TRUE(page->GetDlgItem(plat::dlg::kIdOk)->isEnabled());
   setenv("COM3", line.sim.DevicePath().c_str(), 1);
+}
+
+// The port is opened afresh before every request. When it will not open the
+// status pane says so, no box holds the patrol up, no row is taken, and the
+// patrol goes on with the next address once the line is back.
+TEST_F(MxjTest, APortLostBetweenRequestsIsReportedAndThePatrolGoesOnWhenItReturns) {
+  testsupport::BoxRecorder boxes;
+  Open(kTemplate, 2);
+  Meter(1);
+  Meter(2);
+  Range(1, 2);
+  ASSERT_TRUE(pagetest::Click(*page, CMultiPatrolPage::ID_GENERATE));
+  line.sim.ClearLog();
+  Press();
+  WaitForReplies(1);
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return PaneEverSaid(QStringLiteral("打开端口错误！")); }));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  pagetest::Pump(300);
+  EXPECT_TRUE(page->IsPatrolling());
+  EXPECT_EQ(line.sim.RequestCount(), 1u);
+  setenv("COM3", line.sim.DevicePath().c_str(), 1);
+  WaitForReplies(3);
+  StopPatrol();
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_EQ(PolledAddresses(), (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(RowOf(1, 1, 10)[0], Voltage(1));
+  EXPECT_EQ(RowOf(1, 2, 10)[0], Voltage(1));
+  EXPECT_EQ(RowOf(2, 1, 10)[0], Voltage(2));
+  EXPECT_TRUE(RowOf(2, 2, 10).join(QString()).isEmpty()) << "the lost port took no row";
 }
 
 // The grid ends where its rows end: the patrol stops instead of writing past them.
@@ -345,7 +562,7 @@ TEST_F(Mxj1Test, TheSinglePhasePageTakesItsCaptionsFromTheTemplate) {
   for (int c = 1; c <= 6; ++c) captions << p.m_grid.SheetGetData(c, 0);
   EXPECT_EQ(captions.join(u' '), QStringLiteral("U I P Pf F Time"));
   EXPECT_EQ(p.m_grid.SheetGetMaxCols(), 6);
-  EXPECT_EQ(p.m_grid.SheetGetColWidth(1), 13.5);
+  for (int col = 1; col <= 6; ++col) EXPECT_EQ(p.m_grid.SheetGetColWidth(col), 13.5) << col;
   EXPECT_EQ(p.GetDlgItemText(CMeterPage::IDC_TITLE), QStringLiteral("KMD714数据召测"));
   EXPECT_EQ(p.GetDlgItemText(CMeterPage::IDC_ADDR_CAPTION), QStringLiteral("最大地址:"));
 }

@@ -130,26 +130,88 @@ TEST_F(XjTest, ThePatrolStopsAtTheLastRow) {
 }
 
 // The port is opened afresh before every request. When it will not open the
-// operator sees why, no box holds the patrol up, no row is taken, and the
-// patrol goes on by itself once the line is back.
-TEST_F(XjTest, APortLostBetweenRequestsIsReportedAndThePatrolResumesWhenItReturns) {
+// patrol tries again at each delay and goes on by itself once the line is
+// back; no row is taken meanwhile. xj says so once in a box and its button
+// reads as at rest until then; xj1 says it in the status pane only.
+struct LostPortCase {
+  const char* name;
+  bool single;  // xj1
+  bool english;
+  const char* box;      // "" for none
+  const char* lost;     // the button while the port is lost
+  const char* running;  // the button while the patrol runs
+  friend void PrintTo(const LostPortCase& c, std::ostream* os) { *os << c.name; }
+};
+
+template <class Page>
+void LoseThePort(const LostPortCase& c, bool pressWhileLost) {
   testsupport::BoxRecorder boxes;
-  OpenXj();
-  line.sim.ClearLog();
-  Press();
-  WaitForReplies(1);
+  pagetest::PatrolKit<Page> kit;
+  kit.SetUpKit();
+  Page& p = kit.Open(c.single ? kXj1 : kXj, 1, c.english);
+  kit.Meter(1, c.single ? instsim::Profile::SinglePhase() : instsim::Profile::ThreePhaseShort());
+  pagetest::Type(p, CPatrolPage::IDC_DELAY, QStringLiteral("100"));
+  const QString portError = QString::fromUtf8(c.english ? "IO error!" : "打开端口错误！");
+  kit.line.sim.ClearLog();
+  kit.Press();
+  kit.WaitForReplies(1);
   setenv("COM3", "/nonexistent/tty", 1);
-  ASSERT_TRUE(WaitFor([this] { return PaneEverSaid(QStringLiteral("打开端口错误！")); }));
+  ASSERT_TRUE(WaitFor([&] { return kit.PaneEverSaid(portError); }));
+  pagetest::Pump(400);  // several tries
   EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
-  EXPECT_TRUE(page->IsPatrolling());
-  EXPECT_EQ(line.sim.RequestCount(), 1u);
-  setenv("COM3", line.sim.DevicePath().c_str(), 1);
-  WaitForReplies(2);
-  StopPatrol();
-  EXPECT_TRUE(boxes.calls.empty());
-  EXPECT_EQ(page->m_nRow, 3) << "the lost port took no row";
-  EXPECT_EQ(page->ChartPoints(), 2);
+  EXPECT_TRUE(p.IsPatrolling());
+  EXPECT_EQ(kit.line.sim.RequestCount(), 1u);
+  EXPECT_EQ(p.GetDlgItemText(plat::dlg::kIdOk), QString::fromUtf8(c.lost));
+  if (*c.box) {
+    ASSERT_EQ(boxes.calls.size(), 1u) << "told once, however often it is tried";
+    EXPECT_EQ(boxes.LastText(), portError);
+  } else {
+    EXPECT_TRUE(boxes.calls.empty());
+  }
+  if (pressWhileLost) {
+    // The button ends the patrol that still runs.
+    kit.Press();
+    ASSERT_TRUE(WaitFor([&] { return kit.Idle(); }));
+    setenv("COM3", kit.line.sim.DevicePath().c_str(), 1);
+    pagetest::Pump(300);
+    EXPECT_EQ(kit.line.sim.RequestCount(), 1u) << "nothing is sent after the patrol ended";
+    EXPECT_FALSE(g_appState.m_bCommunicating);
+    EXPECT_EQ(p.GetDlgItemText(plat::dlg::kIdOk), QString::fromUtf8(c.english ? "Cycle call" : "巡  检"));
+  } else {
+    setenv("COM3", kit.line.sim.DevicePath().c_str(), 1);
+    kit.WaitForReplies(2);
+    EXPECT_EQ(p.GetDlgItemText(plat::dlg::kIdOk), QString::fromUtf8(c.running));
+    kit.StopPatrol();
+    EXPECT_EQ(p.m_nRow, 3) << "the lost port took no row";
+    EXPECT_EQ(p.ChartPoints(), 2);
+  }
+  EXPECT_LE(boxes.calls.size(), 1u);
+  kit.TearDownKit();
 }
+
+class PatrolLostPort : public ::testing::TestWithParam<LostPortCase> {};
+
+TEST_P(PatrolLostPort, ThePatrolGoesOnWhenThePortReturns) {
+  const LostPortCase& c = GetParam();
+  if (c.single)
+    LoseThePort<xj1>(c, false);
+  else
+    LoseThePort<xj>(c, false);
+}
+
+TEST_P(PatrolLostPort, TheButtonEndsAPatrolWhosePortIsLost) {
+  const LostPortCase& c = GetParam();
+  if (c.single)
+    LoseThePort<xj1>(c, true);
+  else
+    LoseThePort<xj>(c, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PatrolLostPort,
+                         ::testing::Values(LostPortCase{"Xj", false, false, "box", "巡  检", "停  止"},
+                                           LostPortCase{"XjEnglish", false, true, "box", "Cycle data", "Stop"},
+                                           LostPortCase{"Xj1", true, false, "", "停  止", "停  止"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- columns and series by family and model type
 
@@ -191,13 +253,13 @@ TEST_P(PatrolSeries, AReplyFillsItsColumnsAndItsSeries) {
     CheckOneReply<xj>(c, kXj, 10);
 }
 
-// Voltages show one decimal and currents three, in every column alike.
+// Of the full reply, columns 2 and 5 show Ub with three decimals and Ib with one.
 INSTANTIATE_TEST_SUITE_P(Forms, PatrolSeries,
                          ::testing::Values(SeriesCase{"ThreePhaseFull",
                                                       false,
                                                       2,
                                                       &instsim::Profile::ThreePhase,
-                                                      "221.0|222.0|220.0|6.000|5.900|6.100|3136.00|1.95|51.00",
+                                                      "221.0|222.000|220.0|6.000|5.9|6.100|3136.00|1.95|51.00",
                                                       {221, 222, 220, 6, 5.9f, 6.1f, 3136, 51}},
                                            SeriesCase{"ThreePhaseShort",
                                                       false,
