@@ -167,8 +167,9 @@ class GridDelegate : public QStyledItemDelegate {
   }
 
   // The sheet's last column has no cells beside it: a text too wide for it
-  // runs on into the free width right of it, as it does on paper, rather
-  // than being cut short. False when the cell is painted the usual way.
+  // starts at the cell's left edge and runs on into the free width right of
+  // it, as it does on paper, rather than being cut short. False when the
+  // cell is painted the usual way.
   bool PaintRunOn(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index,
                   const plat::sheet::Look& look) const {
     if (index.column() != index.model()->columnCount() - 1) return false;
@@ -184,6 +185,8 @@ class GridDelegate : public QStyledItemDelegate {
     QStyle* style = view ? view->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view);
     plat::sheet::Look shown = look;
+    // From the cell's left edge, whatever its alignment: the free width lies to the right.
+    shown.align = plat::sheet::Align::kLeft;
     if (opt.state & QStyle::State_Selected) shown.text = opt.palette.color(QPalette::HighlightedText);
     const QRect room(opt.rect.topLeft(), QPoint(strip.right(), opt.rect.bottom()));
     PaintCellText(*p, opt.rect, room, text, shown, font, 1.0);

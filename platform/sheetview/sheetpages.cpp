@@ -25,9 +25,10 @@ const QColor kHeaderFill(0xE8, 0xE8, 0xE8);
 struct Item {
   Item(const QRectF& r, int c, int rw) : rect(r), col(c), row(rw), room(r) {}
   QRectF rect;
-  int col, row;          // the cell drawn: a span's anchor
-  QRectF room;           // where its text may show: the cell, or more when it runs on
-  bool covered = false;  // an empty cell a neighbour's text runs into
+  int col, row;           // the cell drawn: a span's anchor
+  QRectF room;            // where its text may show: the cell, or more when it runs on
+  bool covered = false;   // an empty cell a neighbour's text runs into
+  bool fromLeft = false;  // laid out from the cell's left edge whatever its alignment
 };
 
 }  // namespace
@@ -141,8 +142,12 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
     const auto look = sheet.LookAt(it.col, it.row);
     const double extra = CellTextWidth(p, text, ResolveFont(look.font, fontUnits, dpi), pixel) - it.rect.width();
     if (extra <= 0) continue;
+    // A centred text of the last column starts at its cell's left edge and
+    // takes the free width beside it: a filled cell on its left cannot cut it.
+    it.fromLeft = look.align == plat::sheet::Align::kCenter && it.col == sheet.Columns() && pg.col2 == sheet.Columns();
     const bool right = look.align != plat::sheet::Align::kRight;
-    const bool left = look.align == plat::sheet::Align::kRight || look.align == plat::sheet::Align::kCenter;
+    const bool left =
+        !it.fromLeft && (look.align == plat::sheet::Align::kRight || look.align == plat::sheet::Align::kCenter);
     const double want = left && right ? extra / 2 : extra;
     if (right) {
       int c = it.col + 1;
@@ -210,6 +215,7 @@ void PaintSheetPage(QPainter& p, const Sheet& sheet, const PageLayout& layout, i
         PaintPicture(p, it.rect, *sheet.Picture(it.col, it.row));
         break;
       default:
+        if (it.fromLeft) look.align = plat::sheet::Align::kLeft;
         PaintCellText(p, it.rect, it.room, sheet.Text(it.col, it.row), look, font, kPointsPerPixel);
         break;
     }

@@ -238,6 +238,27 @@ TEST_F(GridTest, TheLastColumnsTextRunsOnIntoTheFreeWidth) {
   s.SetText(8, 2, u"1");
   QApplication::processEvents();
   EXPECT_EQ(inkBeside(2), 0) << "nothing of the long text is left";
+
+  // Centred or not, it starts at the cell's left edge: nothing of its
+  // beginning is cut, and it shows as the same text aligned left does.
+  s.SetText(8, 6, u"2026_12_01 10:00:00");
+  s.SetAlign(8, 6, plat::sheet::Align::kCenter);
+  s.SetText(8, 7, u"2026_12_01 10:00:00");
+  QApplication::processEvents();
+  const QImage image = view->viewport()->grab().toImage();
+  const auto inkColumns = [&](int row) {
+    std::vector<int> xs;
+    const int top = view->rowViewportPosition(row - 1);
+    for (int x = view->columnViewportPosition(7); x < image.width(); ++x)
+      for (int y = top + 1; y < top + view->rowHeight(row - 1) - 1; ++y)
+        if (qGray(image.pixel(x, y)) < 128) {
+          xs.push_back(x);
+          break;
+        }
+    return xs;
+  };
+  EXPECT_FALSE(inkColumns(7).empty());
+  EXPECT_EQ(inkColumns(6), inkColumns(7));
 }
 
 TEST_F(GridTest, HeaderRowTextsAreTheColumnCaptions) {

@@ -111,6 +111,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintedText,
                                                        s.SetColumnWidth(8, 3 * plat::sheet::kDefaultColumnWidth);
                                                        s.SetText(8, 1, kTime);
                                                      }},
+                                           RunOnCase{"CentredLastColumnStartsAtItsLeft",
+                                                     [](Sheet& s) {
+                                                       s.SetText(7, 1, u"x");
+                                                       s.SetText(8, 1, kTime);
+                                                       s.SetAlign(8, 1, Align::kCenter);
+                                                     },
+                                                     [](Sheet& s) {
+                                                       s.SetColumnWidth(8, 3 * plat::sheet::kDefaultColumnWidth);
+                                                       s.SetText(7, 1, u"x");
+                                                       s.SetText(8, 1, kTime);
+                                                     }},
                                            RunOnCase{"StopsAtAFilledCell",
                                                      [](Sheet& s) {
                                                        s.SetColumnWidth(1, 5);
