@@ -59,8 +59,10 @@ void CSetPage::OnOK() {
     ClosePort();
     return;
   }
-  SendStep(first);
+  // Greyed before the frame goes out: a frame the line will not take ends the
+  // sequence inside SendStep, and that end gives the button back.
   EnableDlgItem(plat::dlg::kIdOk, false);
+  SendStep(first);
 }
 
 void CSetPage::ReportSet(const LangPair& pane, const QString& item, const LangPair* tip) {

@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -128,6 +132,16 @@ class LineOf {
     g_commPort.Close();
     sim.Stop();
     unsetenv("COM3");
+  }
+  // The line stops taking bytes, as one whose adapter hung up does, or takes
+  // them again. Only while the program has the port closed: it holds the
+  // line for itself when open.
+  bool SetOutputHeld(bool held) const {
+    const int fd = ::open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = ::tcflow(fd, held ? TCOOFF : TCOON) == 0;
+    ::close(fd);
+    return done;
   }
   // The frames the meters received, as hex text ("55 01 10 66").
   std::vector<std::string> Requests() const {

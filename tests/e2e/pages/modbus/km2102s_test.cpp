@@ -15,6 +15,7 @@ namespace {
 using instsim::Fault;
 using instsim::FaultKind;
 using pagetest::Type;
+using pagetest::WaitFor;
 using namespace modbusid;
 
 class SetTest : public pagetest::ModbusFixture<km2102s> {
@@ -255,6 +256,29 @@ TEST_F(SetTest, AddressSpinStopsAtTheEnds) {
   EXPECT_EQ(page->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("0"));
   page->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(+1);
   EXPECT_EQ(g_appState.m_nAddress, 1);
+}
+
+// The line takes no byte of the first write (its adapter hung up): the
+// operator is told, the LED turns red, and Set can be pressed again; once the
+// line takes bytes again the write goes out.
+TEST_F(SetTest, FirstWriteTheLineWouldNotTakeLeavesSetPressable) {
+  Open(1212, QStringLiteral("KM4115"), 2);
+  Meter(1);
+  Type(*page, IDC_PT_VALUE, QStringLiteral("4"));
+  Tick(IDC_CHECK0);
+  ASSERT_TRUE(line.SetOutputHeld(true));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }, 5000)) << "Set stays greyed";
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+
+  ASSERT_TRUE(line.SetOutputHeld(false));
+  RunOnce();
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"01 16 1F 00 00 02 04 40 80 00 00 8B A8"}));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 设置1号表：成功!"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
 }
 
 TEST_F(SetTest, NothingTickedSendsNothing) {

@@ -300,6 +300,28 @@ TEST_F(SetTest, PortThatCannotOpenIsReportedAndSetStaysPressable) {
   EXPECT_TRUE(Idle());
 }
 
+// The line takes no byte of the first write (its adapter hung up): the
+// operator is told, the LED turns red, and Set can be pressed again; once the
+// line takes bytes again the write goes out.
+TEST_F(SetTest, FirstWriteTheLineWouldNotTakeLeavesSetPressable) {
+  Open();
+  Tick(sumid::IDC_PT_ITEM);
+  Type(*page, sumid::IDC_PT_VALUE, QStringLiteral("5"));
+  ASSERT_TRUE(line.SetOutputHeld(true));
+  ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }, 5000)) << "Set stays greyed";
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+
+  ASSERT_TRUE(line.SetOutputHeld(false));
+  Set();
+  EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 3A 00 00 A0 40 70"}));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 设置1号表：成功!"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
+}
+
 // The port goes away between two writes: the items behind were never
 // written, so nothing may read as set, and the operator learns why.
 TEST_F(SetTest, PortLostBetweenItemsIsReportedAndNothingReadsAsSet) {

@@ -321,6 +321,25 @@ TEST_F(Tk65STest, SettingsWrittenAreReadBackByThePollPage) {
   EXPECT_EQ(poll->GetDlgItemText(IDC_ENERGY), QStringLiteral("0.000")) << "the energy was reset";
 }
 
+// The line takes no byte of the first write: Set can be pressed again, and
+// goes through once the line takes bytes again.
+TEST_F(Tk65STest, FirstWriteTheLineWouldNotTakeLeavesSetPressable) {
+  Open(5);
+  line.proto.SetProfile(1, instsim::Profile::ThreePhase());
+  Tick(IDC_LINE_ITEM);
+  ASSERT_TRUE(line.SetOutputHeld(true));
+  ASSERT_TRUE(Click(*page, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }, 5000)) << "Set stays greyed";
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+
+  ASSERT_TRUE(line.SetOutputHeld(false));
+  Set();
+  EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 35 8B"}));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 设置1号表：成功!"));
+}
+
 TEST_F(Tk65STest, PortLostBetweenItemsIsReportedAndNothingReadsAsSet) {
   Open(5);
   line.proto.SetProfile(1, instsim::Profile::ThreePhase());
