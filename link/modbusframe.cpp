@@ -86,9 +86,10 @@ std::array<std::uint8_t, 13> BuildOldWrite(int addr, int reg, std::span<const st
 
 }  // namespace modbus
 
-bool CModbusRules::Send(std::span<const std::uint8_t> frame, int replyLen) {
+bool CModbusRules::Send(std::span<const std::uint8_t> frame, int replyLen, bool standardRead) {
   m_sentAddr = frame[0];
   m_sentFunction = frame[1];
+  m_sentStandardRead = standardRead;
   g_appState.m_strTxHex = plat::text::HexText(frame, plat::text::LastBlank::kDrop);
   g_commPort.m_nExpectLen = replyLen;
   return g_commPort.SendAndWait(frame.data(), static_cast<unsigned>(frame.size())) != 0;
@@ -96,7 +97,7 @@ bool CModbusRules::Send(std::span<const std::uint8_t> frame, int replyLen) {
 
 bool CModbusRules::Request(int addr, int reg) {
   const auto f = modbus::BuildRead(addr, reg);
-  return Send(f, modbus::ReadReplyLen(reg));
+  return Send(f, modbus::ReadReplyLen(reg), true);
 }
 
 bool CModbusRules::BlockRequest(int addr) {
@@ -125,7 +126,7 @@ bool CModbusRules::IsReplyGood(std::span<const std::uint8_t> reply, std::size_t 
   if (reply[1] != m_sentFunction) return false;
   // Every meter on the line takes a request to address 0 and may answer it.
   if (m_sentAddr != 0 && reply[0] != m_sentAddr) return false;
-  if (m_sentFunction == modbus::kRead) return n == expected && reply[2] == expected - 5;
+  if (m_sentFunction == modbus::kRead) return n == expected && (!m_sentStandardRead || reply[2] == expected - 5);
   return true;
 }
 

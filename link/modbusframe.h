@@ -77,16 +77,19 @@ class CModbusRules final : public CFrameRules {
   [[nodiscard]] bool OldWrite(int addr, int reg, std::span<const std::uint8_t, 4> data);
 
   // The CRC over every byte, the function code of the request and, unless
-  // the request went to address 0, its address; for reads the byte count of
-  // the expected length.
+  // the request went to address 0, its address; for reads the expected
+  // length and, for the standard's reads, the byte count that goes with it.
+  // The old protocol's replies count their bytes as each meter likes, so
+  // their count is not looked at.
   [[nodiscard]] bool IsReplyGood(std::span<const std::uint8_t> reply, std::size_t expected) const override;
   // Exactly five bytes queued at the time-out are a refusal: byte 2 is its
   // code. Nothing else of them is looked at, as the meters expect.
   [[nodiscard]] std::optional<int> RefusalCode(std::span<const std::uint8_t> queued) const override;
 
  private:
-  [[nodiscard]] bool Send(std::span<const std::uint8_t> frame, int replyLen);
+  [[nodiscard]] bool Send(std::span<const std::uint8_t> frame, int replyLen, bool standardRead = false);
 
   std::uint8_t m_sentAddr = 0;
   std::uint8_t m_sentFunction = 0;
+  bool m_sentStandardRead = false;  // a read whose reply's byte count is the standard's
 };

@@ -117,8 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t n = r.size();
 
   const bool isRead = frame[1] == modbus::kRead;
+  // The old protocol's replies count their bytes as each meter likes.
+  const bool countFixed = req.kind == Kind::kRead;
   const bool sound = n >= 5 && n >= expected && SealedRight(r) && r[1] == frame[1] &&
-                     (frame[0] == 0 || r[0] == frame[0]) && (!isRead || (n == expected && r[2] == n - 5));
+                     (frame[0] == 0 || r[0] == frame[0]) &&
+                     (!isRead || (n == expected && (!countFixed || r[2] == n - 5)));
   const bool accepted = rules.IsReplyGood(r, expected);
   if (accepted != sound) std::abort();
 

@@ -110,6 +110,19 @@ TEST_F(OldPollTest, CycleStartsAtTheLastAddressAndWrapsToOne) {
   EXPECT_FALSE(g_commPort.m_bOpened) << "Stop closes the port the cycle kept open";
 }
 
+// The byte count of an old reply is the meter's own business: one that
+// counts a value as one register is read all the same when the CRC is right.
+TEST_F(OldPollTest, ReplyWithAnotherByteCountIsTakenWhenItsCrcIsRight) {
+  Open(kPollTemplate, QStringLiteral("电压表"), 1);
+  OldMeter(1, 13);
+  instsim::SetOldFloat(line.proto, 1, 0, 231.5f);
+  line.proto.byteCount = 2;
+  TickOnly({0});
+  RunOnce();
+  EXPECT_EQ(page->GetDlgItemText(kLabels[0]), QStringLiteral(" 231.50"));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+}
+
 // A meter of the standard protocol answers a one-value read with 7 bytes:
 // the wait for 9 never ends, and the time-out names the wrong reply.
 TEST_F(OldPollTest, StandardReplyIsAWrongReply) {

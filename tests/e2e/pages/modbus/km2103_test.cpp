@@ -180,6 +180,17 @@ TEST_F(Poll3Block, BlockWithAWrongCrcLeavesTheLabels) {
   EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
 }
 
+// The byte count of a block is the meter's own business: a meter that counts
+// it in registers (36) is read all the same when the CRC is right.
+TEST_F(Poll3Block, BlockWithAnotherByteCountIsTakenWhenItsCrcIsRight) {
+  instsim::SetOldFloat(line.proto, 1, 5, 231.5f);
+  line.proto.byteCount = 36;
+  RunOnce();
+  EXPECT_EQ(page->GetDlgItemText(kLabels[5]), QStringLiteral(" 231.50"));
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
+}
+
 TEST_F(Poll3Block, SilentMeterEndsTheAddressAtOnce) {
   line.sim.SetFault(1, 0x03, Fault{FaultKind::Silence});
   RunOnce();

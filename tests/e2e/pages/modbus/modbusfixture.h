@@ -24,18 +24,27 @@
 namespace pagetest {
 
 // Panel meters that read with 0x03 and write with 0x16; a test may have every
-// request refused with an exception code.
+// request refused with an exception code, or every read answered with a byte
+// count of its own under a right CRC.
 class PanelLine : public instsim::ModbusProtocol {
  public:
   PanelLine() : ModbusProtocol(instsim::PanelMeterFunctions()) {}
   instsim::Verdict Examine(std::span<const std::uint8_t> pending) override {
     instsim::Verdict v = ModbusProtocol::Examine(pending);
+    if (v.kind != instsim::Verdict::Kind::Answer || !v.reply) return v;
     const int code = refuseWith.load();
-    if (code != 0 && v.kind == instsim::Verdict::Kind::Answer && v.reply)
+    if (code != 0) {
       v.reply = Exception(v.unit, static_cast<std::uint8_t>(v.function), static_cast<std::uint8_t>(code));
+    } else if (const int count = byteCount.load(); count >= 0 && v.function == 0x03 && v.reply->size() > 5) {
+      instsim::Bytes& r = *v.reply;
+      r[2] = static_cast<std::uint8_t>(count);
+      r.resize(r.size() - 2);
+      AppendCrc(r);
+    }
     return v;
   }
   std::atomic<int> refuseWith{0};
+  std::atomic<int> byteCount{-1};  // -1: the count of the data sent
 };
 
 using ModbusLine = LineOf<PanelLine>;

@@ -136,7 +136,7 @@ TEST(ModbusRulesSend, BuildersRecordTheFrameTextAndTheReplyLength) {
 // reply with a wrong CRC: never shown as a reading.
 struct ReplyCase {
   const char* what;
-  enum { kRead1000, kRead1F52, kReadAt0, kWrite, kBlock } sent;
+  enum { kRead1000, kRead1F52, kReadAt0, kWrite, kBlock, kOldRead } sent;
   Bytes reply;
   bool good;
   friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
@@ -164,13 +164,16 @@ TEST_P(ModbusReplies, AreJudgedAgainstTheRequest) {
     case ReplyCase::kBlock:
       (void)rules.BlockRequest(1);
       break;
+    case ReplyCase::kOldRead:
+      (void)rules.OldRequest(1, 3);
+      break;
   }
   expected = static_cast<std::size_t>(g_commPort.m_nExpectLen);
   EXPECT_EQ(rules.IsReplyGood(c.reply, expected), c.good);
 }
 
-Bytes Block() {
-  Bytes b{0x01, 0x03, 72};
+Bytes Block(std::uint8_t byteCount = 72) {
+  Bytes b{0x01, 0x03, byteCount};
   b.resize(75, 0);
   return Sealed(b);
 }
@@ -195,7 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"WriteEcho", ReplyCase::kWrite, Sealed({1, 0x16, 0x1F, 0x00, 0, 2}), true},
         ReplyCase{"ReadReplyToAWrite", ReplyCase::kWrite, Sealed({1, 3, 2, 0, 5, 0}), false},
         ReplyCase{"WriteEchoFromAnotherMeter", ReplyCase::kWrite, Sealed({3, 0x16, 0x1F, 0x00, 0, 2}), false},
-        ReplyCase{"Block", ReplyCase::kBlock, Block(), true}),
+        ReplyCase{"Block", ReplyCase::kBlock, Block(), true},
+        // The old protocol's replies do not follow the standard's count: the
+        // meters' own count is not held against them.
+        ReplyCase{"BlockCountedInRegisters", ReplyCase::kBlock, Block(36), true},
+        ReplyCase{"BlockWithAnyByteCount", ReplyCase::kBlock, Block(0), true},
+        ReplyCase{"BlockWithAWrongCrc", ReplyCase::kBlock, [] { Bytes b = Block(); b[40] ^= 1; return b; }(), false},
+        ReplyCase{"BlockFromAnotherMeter", ReplyCase::kBlock, [] { Bytes b = Block(); b[0] = 2; b.resize(75); return Sealed(b); }(), false},
+        ReplyCase{"OldValue", ReplyCase::kOldRead, Sealed({1, 3, 4, 0x43, 0x5C, 0, 0}), true},
+        ReplyCase{"OldValueCountedInRegisters", ReplyCase::kOldRead, Sealed({1, 3, 2, 0x43, 0x5C, 0, 0}), true},
+        ReplyCase{"OldValueWithAnotherFunction", ReplyCase::kOldRead, Sealed({1, 4, 4, 0x43, 0x5C, 0, 0}), false},
+        ReplyCase{"OldValueOfAnotherLength", ReplyCase::kOldRead, Sealed({1, 3, 2, 0x43, 0x5C}), false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // At the time-out exactly five bytes are a refusal, whatever their CRC.
