@@ -316,6 +316,27 @@ INSTANTIATE_TEST_SUITE_P(Languages, Tk6505Reopen,
                          ::testing::Values(ReopenCase{false, "打开端口错误！"}, ReopenCase{true, "IO error!"}),
                          [](const auto& info) { return info.param.english ? "English" : "Chinese"; });
 
+// After an item that went unanswered the next one goes out on the port as it
+// is: the port is opened afresh only after a reply.
+TEST_F(Tk6505Fixture, ItemAfterATimedOutItemGoesOutWithoutReopening) {
+  Open6505();
+  instsim::Readings r;
+  r.ctRatio = 2.5f;
+  Meter(1, instsim::Profile::ThreePhase(), r);
+  Tick({IDC_PT_ITEM, IDC_CT_ITEM});
+  line.sim.SetFault(1, 0x4A, Fault{FaultKind::Silence});
+  Call();
+  ASSERT_TRUE(WaitFor([this] { return line.sim.RequestCount() >= 2; }));
+  // From here on a reopen fails.
+  setenv("COM3", "/nonexistent/tty", 1);
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  EXPECT_EQ(line.Requests(), (std::vector<std::string>{"55 01 34 8A", "55 01 4A A0", "55 01 4B A1"}));
+  EXPECT_EQ(page->GetDlgItemText(IDC_CT), QStringLiteral("2.5"));
+  EXPECT_TRUE(PaneEverSaid(QStringLiteral("信息: 召测1号表--PT:通讯超时！")));
+  EXPECT_FALSE(PaneEverSaid(QStringLiteral("打开端口错误！")));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR) << "the address has failed";
+}
+
 TEST_F(Tk6505Fixture, EnergyItemShowsItsLabelsWhileTicked) {
   Open6505();
   const int shownWith[] = {IDC_ENERGY_CAPTION, IDC_TIME_CAPTION, IDC_ENERGY, IDC_TIME};

@@ -75,6 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                               "11.2"},
                       MixCase{"AllZero", {}, {}, {}, {}, " 0.0", " 0.0"},
                       MixCase{"VoltageOnly", {{1, 10000}, {3, 500}}, {}, {{3, "03: 5.0"}}, {}, " 5.0", " 0.0"},
+                      // Without a fundamental nothing is divided: each label shows the
+                      // harmonic's raw magnitude (twice its DFT bin) and the total the
+                      // raw sum of their squares. A period of four samples is
+                      // transformed without rounding.
+                      MixCase{"NoFundamentalLeavesLabelsAndTotalsUnscaled",
+                              {{32, 100, std::numbers::pi / 2}},
+                              {{32, 3}},
+                              {{32, "32:12800.0"}},
+                              {{32, "32:384.0"}},
+                              "163840000.0",
+                              "147456.0"},
                       MixCase{"HarmonicsNineAndTenShowTheirNumbersAsTheyShould",
                               {{1, 10000}, {9, 1000}, {10, 200}},
                               {},
