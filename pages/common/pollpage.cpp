@@ -123,6 +123,7 @@ void CPollPage::OnOK() {
     Stop();
     return;
   }
+  if (!CallAllowed()) return;
   Start(m_layout.basicStep ? kBasicStep : kNoStep, true);
 }
 
@@ -153,10 +154,17 @@ void CPollPage::Start(int first, bool mayCycle) {
 
   m_firstStep = first;
   m_bCyclePass = false;
+  if (FirstStep() == kNoStep) {
+    // Nothing to ask: no run begins, so no Stop button, no record file and no
+    // header. The page is ready for the next Call at once.
+    ClosePort();
+    EnableDlgItem(IDC_CYCLE, true);
+    return;
+  }
   if (m_layout.records) PutCaptions();
   if (cycle) {
     m_nCurAddr = m_layout.addressRange ? CycleFirstAddress() : m_nAddr;
-    SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kStop));
+    SetDlgItemText(plat::dlg::kIdOk, Text(m_layout.stopText));
     m_run = Run::kCycle;
     EnableSequenceButtons(false);
     g_appState.m_bCommunicating = true;
@@ -176,7 +184,7 @@ void CPollPage::Start(int first, bool mayCycle) {
 
 void CPollPage::Stop() {
   KillTimer(IDT_CYCLE_DELAY);
-  SetDlgItemText(plat::dlg::kIdOk, Text(pagetext::kCall));
+  SetDlgItemText(plat::dlg::kIdOk, Text(m_layout.callText));
   g_appState.m_bCommunicating = false;
   if (m_layout.records) TellMainWindow(ID_CYCLE_CHANGED);
   if (IsRequestInFlight()) {
@@ -200,7 +208,7 @@ void CPollPage::GoIdle() {
 
 void CPollPage::EnableSequenceButtons(bool idle) {
   // A running cycle keeps Call pressable: it is the Stop button then.
-  EnableDlgItem(plat::dlg::kIdOk, idle || m_run == Run::kCycle);
+  EnableDlgItem(plat::dlg::kIdOk, (idle && CallAllowed()) || m_run == Run::kCycle);
   for (int id : m_layout.sequenceButtons) EnableDlgItem(id, idle && !m_bCycle);
 }
 
@@ -209,8 +217,8 @@ void CPollPage::StartSequence() {
   for (QString& s : m_strRow) s.clear();
   const int first = FirstStep();
   if (first == kNoStep) {
-    // Nothing ticked: nothing to ask this time. A cycle looks again after its
-    // delay, so ticking an item lets it go on.
+    // Every item unticked while the cycle runs: nothing to ask this time. The
+    // cycle looks again after its delay, so ticking an item lets it go on.
     ClosePort();
     if (m_run == Run::kCycle)
       SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));

@@ -9,6 +9,7 @@
 
 #include "link/langtext.h"
 #include "pages/common/meterpage.h"
+#include "pages/common/pagetexts.h"
 #include "pages/common/recordfile.h"
 #include "print/tspread.h"
 
@@ -97,6 +98,9 @@ class CPollPage : public CMeterPage {
     // The start address's spin, shown with the start address while cycling;
     // 0: the page has no start address.
     int startSpin = IDC_START_SPIN;
+    // The Call button's text while a cycle runs, and again after Stop.
+    LangPair stopText = pagetext::kStop;
+    LangPair callText = pagetext::kCall;
   };
 
   ~CPollPage() override;
@@ -152,6 +156,9 @@ class CPollPage : public CMeterPage {
   void OnSequenceEnd(const Outcome& outcome) override;
   void OnOtherTimer(int id) override;
 
+  // Whether Call may start a run at all. A page that has nothing it could
+  // read keeps Call greyed, whatever else the operator does on it.
+  virtual bool CallAllowed() const { return true; }
   // The first step of an address's sequence: where the run began (the
   // basic request, or a sequence button's step), else the first ticked item.
   virtual int FirstStep() const;

@@ -34,6 +34,8 @@ const CPollPage::Layout& PageLayout() {
       .basicStep = false,
       .records = false,  // no header, rows, record file or DDE hand-off
       .startSpin = 0,    // a cycle runs from the address given
+      .stopText = modbustext::kOldStop,
+      .callText = modbustext::kOldCall,
   };
   return layout;
 }
@@ -51,12 +53,28 @@ std::uint32_t Unsigned() { return g_appState.GetUIntBE(3, 0); }
 
 }  // namespace
 
-km2101::km2101() : CModbusPollPage(PageLayout(), PageItems()) {}
+km2101::km2101() : CModbusPollPage(PageLayout(), PageItems()) { m_strAddrCaption = Text(modbustext::kOldAddrCaption); }
 
 km2101::~km2101() = default;
 
+const plat::dlg::MessageMap& km2101::GetMessageMap() const {
+  using M = plat::dlg::Map<km2101>;
+  // Unlike the other poll pages, the address spin hands the address on to
+  // the other pages at once. The first entry that matches is taken.
+  static const plat::dlg::MessageMap map = [this] {
+    plat::dlg::MessageMap m{M::DeltaPos(IDC_ADDR_SPIN, &km2101::OnDeltaposAddrSpin)};
+    const plat::dlg::MessageMap& base = CModbusPollPage::GetMessageMap();
+    m.insert(m.end(), base.begin(), base.end());
+    return m;
+  }();
+  return map;
+}
+
 bool km2101::OnInitDialog() {
+  // The page names no model: its group box keeps the template's text.
+  const QString group = GetDlgItemText(IDC_MODEL_GROUP);
   CModbusPollPage::OnInitDialog();
+  SetDlgItemText(IDC_MODEL_GROUP, group);
   m_lblTitle.setText(QString());
   // The limit object is read only when asked for.
   CheckDlgButton(ItemBox(kLimit), 0);

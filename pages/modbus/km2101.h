@@ -3,7 +3,8 @@
 // quantity of 1 stands for one 32-bit value: item i is value i, read on an
 // even-parity line. No model opens it yet; it is drawn on the voltage
 // meter's template (1210). It keeps no record and prints nothing; a cycle
-// starts at the address given and wraps to address 1.
+// starts at the address given and wraps to address 1. The address caption
+// it opens with and the Call button's texts are Chinese in either language.
 
 #include "pages/modbus/modbuspollpage.h"
 #include "platform/dialog/runtimeclass.h"
@@ -17,6 +18,7 @@ class km2101 : public CModbusPollPage {
   ~km2101() override;
 
  protected:
+  const plat::dlg::MessageMap& GetMessageMap() const override;
   bool OnInitDialog() override;
   int LineParity() const override { return 2; }
   bool ReopenBeforeEachStep() const override { return false; }

@@ -160,19 +160,35 @@ int km2103::NextStep(int after) const {
 }
 
 CMeterPage::StepInfo km2103::Step(int step) const {
-  // A failed block is named as the first item, the one a sequence starts from.
-  if (step == kBlockStep) return {GetDlgItemText(ItemBox(kLine)), modbus::kBlockReplyLen, modbus::kWaitMs};
+  if (step == kBlockStep) {
+    const QString item = m_nItem >= 0 && m_nItem < kItemCount ? GetDlgItemText(ItemBox(m_nItem)) : QString();
+    return {item, modbus::kBlockReplyLen, modbus::kWaitMs};
+  }
   return CModbusPollPage::Step(step);
 }
 
 bool km2103::SendFrame(int step, int addr) {
-  if (step == kBlockStep) return m_frames.BlockRequest(addr);
-  return CModbusPollPage::SendFrame(step, addr);
+  m_bLastTimedOut = false;
+  if (step != kBlockStep) m_nItem = step;
+  m_bItemSent = step == kBlockStep ? m_frames.BlockRequest(addr) : CModbusPollPage::SendFrame(step, addr);
+  return m_bItemSent;
 }
 
 void km2103::ReportTimedOut(int step, const Silence& silence) {
+  m_bLastTimedOut = true;
   CModbusPollPage::ReportTimedOut(step, silence);
-  if (step == kBlockStep) SetDlgItemText(ValueLabel(kLine), QStringLiteral("0.0"));
+  if (step == kBlockStep && m_nItem >= 0 && m_nItem < kItemCount)
+    SetDlgItemText(ValueLabel(m_nItem), QStringLiteral("0.0"));
+}
+
+void km2103::OnSequenceEnd(const Outcome& outcome) {
+  if (outcome.portLost) {
+    // An item was due and never asked: after a request that went out, the next one.
+    if (m_nStep != kBlockStep && m_bItemSent && NextStep(m_nStep) != kNoStep) m_nItem = NextStep(m_nStep);
+  } else if (!m_bLastTimedOut) {
+    m_nItem = 0;
+  }
+  CModbusPollPage::OnSequenceEnd(outcome);
 }
 
 void km2103::Decode(int step) {

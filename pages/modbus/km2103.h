@@ -32,10 +32,18 @@ class km2103 : public CModbusPollPage {
   bool SendFrame(int step, int addr) override;
   void Decode(int step) override;
   void ReportTimedOut(int step, const Silence& silence) override;
+  void OnSequenceEnd(const Outcome& outcome) override;
   // The block's values go to the labels only: no record row, no DDE hand-off.
   bool RowAtSequenceEnd() const override { return !m_bOldProtocol; }
   void PrintItems(CTextPrinter& tp) override;
 
  private:
   void DecodeBlock();
+
+  // The item being read, by which a block that fails is named: the item a
+  // request went out for last, the one that could not be sent when the
+  // port was lost, back to the first after a sequence ended on a reply.
+  int m_nItem = 0;
+  bool m_bItemSent = false;      // the request of m_nStep went out
+  bool m_bLastTimedOut = false;  // the last request went unanswered
 };

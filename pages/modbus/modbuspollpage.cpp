@@ -41,6 +41,18 @@ CModbusPollPage::CModbusPollPage(const Layout& layout, const Items& items)
 
 CModbusPollPage::~CModbusPollPage() = default;
 
+const plat::dlg::MessageMap& CModbusPollPage::GetMessageMap() const {
+  using M = plat::dlg::Map<CModbusPollPage>;
+  // The first entry that matches is taken: this one before the base's.
+  static const plat::dlg::MessageMap map = [this] {
+    plat::dlg::MessageMap m{M::DeltaPos(IDC_ADDR_SPIN, &CModbusPollPage::OnDeltaposSpin)};
+    const plat::dlg::MessageMap& base = CPollPage::GetMessageMap();
+    m.insert(m.end(), base.begin(), base.end());
+    return m;
+  }();
+  return map;
+}
+
 bool CModbusPollPage::OnInitDialog() {
   CPollPage::OnInitDialog();
   for (int i = 0; i < ItemCount() && i < static_cast<int>(m_itemInfo.registers.size()); ++i)
@@ -74,10 +86,12 @@ CModbusPollPage::PluginLayout CModbusPollPage::ApplyPluginLayout() {
   // "tk15" is described by "tk5.plg": the running number follows the phase.
   const QString path = plugins::FindDescriptor(g_appState.m_szAppDir, key.mid(3), g_appState.m_strModelTitle);
   if (path.isEmpty()) {
+    m_plugin = PluginLayout::kMissing;
     EnableDlgItem(plat::dlg::kIdOk, false);
     plat::win::MessageBox(this, Text(modbustext::kPluginMissing));
-    return PluginLayout::kMissing;
+    return m_plugin;
   }
+  m_plugin = PluginLayout::kApplied;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return PluginLayout::kApplied;
   // The reader stops at a terminating zero.

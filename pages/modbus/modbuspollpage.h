@@ -35,6 +35,11 @@ class CModbusPollPage : public CPollPage {
  protected:
   CModbusPollPage(const Layout& layout, const Items& items);
 
+  // The address spin only moves the edit: the address a poll page is given
+  // is its own and is handed on at Call.
+  const plat::dlg::MessageMap& GetMessageMap() const override;
+  // Shown again, the page keeps its address: it takes none another page set.
+  void OnShowWindow(bool show) override { (void)show; }
   // The poll page's set-up, then each item's register into its check box.
   bool OnInitDialog() override;
   StepInfo Step(int step) const override;
@@ -50,9 +55,12 @@ class CModbusPollPage : public CPollPage {
   enum class PluginLayout { kNone, kApplied, kMissing };
   // For a plug-in model ("tk1..." or "tk3..."): the title, the group box and
   // each item as its descriptor says; an item it does not name is hidden and
-  // not polled. A missing descriptor is told to the operator and leaves Call
+  // not polled. A missing descriptor is told to the operator and keeps Call
   // disabled: the items would have nothing to read.
   PluginLayout ApplyPluginLayout();
+
+  // Not while a plug-in model's descriptor is missing.
+  bool CallAllowed() const override { return m_plugin != PluginLayout::kMissing; }
 
   // The lines below the title, in hundredths of an inch, font already chosen.
   virtual void PrintItems(CTextPrinter& tp) = 0;
@@ -63,4 +71,5 @@ class CModbusPollPage : public CPollPage {
 
  private:
   const Items& m_itemInfo;
+  PluginLayout m_plugin = PluginLayout::kNone;
 };

@@ -11,7 +11,8 @@ namespace modbustext {
 // The poll page's title of the three-phase meters and of a plug-in meter; %1
 // the model's title or the descriptor's prompt.
 inline constexpr LangPair kCallDataTitle{"%1召测数据", "%1 call data"};
-inline constexpr LangPair kPluginMissing{"没有找到插件模版", "Plug-in template not found!"};
+// Chinese in both languages, as the frame says it of a missing descriptor.
+inline constexpr LangPair kPluginMissing{"没有找到插件模版", "没有找到插件模版"};
 
 // A meter that refuses a request, by its exception code: 1, 2, anything else.
 inline constexpr LangPair kCallRefused[3] = {
@@ -48,6 +49,11 @@ inline constexpr LangPair kOldSetRefused[3] = {
     {"信息: 设置%1号表--%2非法数据位置！", "信息: 设置%1号表--%2非法数据位置！"},
     {"信息: 设置%1号表--%2非法数据值！", "信息: 设置%1号表--%2非法数据值！"},
 };
+// The old-protocol poll page's address caption as it opens, and its Call
+// button's texts while a cycle runs and after Stop.
+inline constexpr LangPair kOldAddrCaption{"地址:", "地址:"};
+inline constexpr LangPair kOldStop{"停止", "停止"};
+inline constexpr LangPair kOldCall{"召测", "召测"};
 // The old protocol's limit object (value 12), by its code 0 to 6.
 inline constexpr LangPair kOldLimitObjects[7] = {
     {"电压", "电压"}, {"电流", "电流"}, {"有功", "有功"}, {"无功", "无功"},

@@ -123,6 +123,26 @@ TEST_F(OldPollTest, ReplyWithAnotherByteCountIsTakenWhenItsCrcIsRight) {
   EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
 }
 
+// The page speaks Chinese on its address caption and its button in both
+// languages, and names no model in its group box.
+TEST_F(OldPollTest, CaptionAndButtonSpeakChineseAndTheGroupBoxNamesNoModel) {
+  Open(kPollTemplate, QStringLiteral("电压表"), 1, true);
+  OldMeter(1, 13);
+  TickOnly({0});
+  EXPECT_EQ(page->GetDlgItemText(CMeterPage::IDC_ADDR_CAPTION), QStringLiteral("地址:"));
+  EXPECT_EQ(page->GetDlgItemText(CMeterPage::IDC_MODEL_GROUP), QString());
+  ASSERT_TRUE(pagetest::Click(*page, CPollPage::IDC_CYCLE));
+  EXPECT_EQ(page->GetDlgItemText(CMeterPage::IDC_ADDR_CAPTION), QStringLiteral("Max Addr:"));
+  Type(*page, CPollPage::IDC_DELAY, QStringLiteral("0"));
+  Press();
+  EXPECT_EQ(page->GetDlgItemText(plat::dlg::kIdOk), QStringLiteral("停止"));
+  ASSERT_TRUE(WaitFor([this] { return line.sim.RequestCount() >= 2; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle() && !page->IsCycling(); }));
+  EXPECT_EQ(page->GetDlgItemText(plat::dlg::kIdOk), QStringLiteral("召测"));
+}
+
 // A meter of the standard protocol answers a one-value read with 7 bytes:
 // the wait for 9 never ends, and the time-out names the wrong reply.
 TEST_F(OldPollTest, StandardReplyIsAWrongReply) {

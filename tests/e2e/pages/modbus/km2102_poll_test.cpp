@@ -411,6 +411,114 @@ TEST_F(PollTest, PortThatCannotBeReopenedBetweenItemsEndsThePoll) {
   EXPECT_EQ(ReadRegisters(), (std::vector<int>{0x1000}));
 }
 
+// Call with nothing ticked asks nothing and starts nothing, with the cycle
+// box ticked or not: no "停止", no record file, no header for the DDE
+// window; the port is closed and the page is ready at once.
+class PollNothingTicked : public PollTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PollNothingTicked, CallEndsAtOnce) {
+  const bool cycle = GetParam();
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  g_appState.m_bRecord = true;
+  Dde();
+  TickOnly(*page, {});
+  if (cycle) SetCycle(*page, 1, 1, 0);
+  Press();
+  pagetest::Pump(300);
+  EXPECT_FALSE(page->IsBusy());
+  EXPECT_EQ(page->GetDlgItemText(plat::dlg::kIdOk), QStringLiteral("召测"));
+  EXPECT_TRUE(page->GetDlgItem(plat::dlg::kIdOk)->isEnabled());
+  EXPECT_TRUE(page->GetDlgItem(CPollPage::IDC_CYCLE)->isEnabled());
+  EXPECT_FALSE(g_appState.m_bCommunicating);
+  EXPECT_EQ(host->Count(ID_CYCLE_CHANGED), 0);
+  EXPECT_TRUE(dde->rows.empty()) << "a header went to the DDE window";
+  EXPECT_TRUE(QDir::current().entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty()) << "a record file was made";
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PollNothingTicked, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Cycle" : "Single"; });
+
+// A plug-in meter whose descriptor is missing has no layout to read: Call
+// stays greyed, whatever the cycle box does meanwhile.
+TEST_F(PollTest, MissingDescriptorKeepsCallGreyedThroughTheCycleBox) {
+  testsupport::BoxRecorder boxes;
+  Open(173, QStringLiteral("tk14"), 0, false, QStringLiteral("新表C"));
+  ASSERT_EQ(boxes.LastText(), QStringLiteral("没有找到插件模版"));
+  Meter(1);
+  for (int click = 0; click < 2; ++click) {
+    ASSERT_TRUE(pagetest::Click(*page, CPollPage::IDC_CYCLE));
+    EXPECT_FALSE(page->GetDlgItem(plat::dlg::kIdOk)->isEnabled()) << "after click " << click + 1;
+  }
+  EXPECT_FALSE(pagetest::Click(*page, plat::dlg::kIdOk));
+  pagetest::Pump(200);
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+  EXPECT_EQ(boxes.calls.size(), 1u);
+}
+
+// The panel meters' poll pages keep their address to themselves: the address
+// spin moves the edit without telling the other pages, and a page shown
+// again keeps what it shows. The old protocol's page alone hands its spin's
+// address on, and it too takes none back when shown.
+struct AddressCase {
+  const char* name;
+  int templ;
+  const char* model;
+  int type;
+  std::unique_ptr<CModbusPollPage> (*make)(pagetest::Host&, int);
+  bool spinShares;
+  friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+};
+
+template <class Page>
+std::unique_ptr<CModbusPollPage> Make(pagetest::Host& host, int templ) {
+  return pagetest::MakePage<Page>(host, templ);
+}
+
+class PollAddress : public PollTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(PollAddress, SpinAndShowKeepTheAddressToThePage) {
+  const AddressCase& c = GetParam();
+  Open(c.templ, QString::fromUtf8(c.model), c.type);
+  page.reset();
+  const std::unique_ptr<CModbusPollPage> p = c.make(*host, c.templ);
+  pagetest::Type(*p, CMeterPage::IDC_ADDR, QStringLiteral("10"));
+  p->Spin(CMeterPage::IDC_ADDR_SPIN)->Step(+1);
+  EXPECT_EQ(p->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("11"));
+  EXPECT_EQ(g_appState.m_nAddress, c.spinShares ? 11 : 1);
+
+  p->hide();
+  g_appState.m_nAddress = 7;  // another page's spin
+  p->show();
+  EXPECT_EQ(p->GetDlgItemText(CMeterPage::IDC_ADDR), QStringLiteral("11"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PollAddress,
+                         ::testing::Values(AddressCase{"SinglePhase", 1210, "电压表", 1, &Make<km2102>, false},
+                                           AddressCase{"ThreePhase", 174, "KM4133", 2, &Make<km2103>, false},
+                                           AddressCase{"OldProtocol", 1210, "电压表", 1, &Make<km2101>, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line takes no byte of the first request: the poll ends at once, the
+// operator is told, and Call can be pressed again.
+TEST_F(PollTest, FirstRequestTheLineWouldNotTakeEndsThePoll) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  Meter(1);
+  ASSERT_TRUE(line.SetOutputHeld(true));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }, 5000)) << "Call stays greyed";
+  EXPECT_EQ(host->Pane(), QStringLiteral("打开端口错误！"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+  EXPECT_TRUE(page->GetDlgItem(CPollPage::IDC_CYCLE)->isEnabled());
+  EXPECT_EQ(line.sim.RequestCount(), 0u);
+
+  ASSERT_TRUE(line.SetOutputHeld(false));
+  RunOnce();
+  EXPECT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表：成功!"));
+}
+
 // Call takes an open port as it is; a closed one opens at the chosen rate.
 TEST_F(PollTest, CallOpensThePortOnlyWhenItIsClosed) {
   Open(165, QStringLiteral("电能表"), 3);

@@ -191,6 +191,50 @@ TEST_F(Poll3Block, BlockWithAnotherByteCountIsTakenWhenItsCrcIsRight) {
   EXPECT_EQ(g_commPort.m_nLinkState, LED_OK);
 }
 
+// A block that fails is named by the item being read: the one whose request
+// went unanswered last, not the first item.
+struct BlockAfterItemCase {
+  const char* name;
+  Fault fault;
+  const char* step;   // the pane as the block is reported
+  const char* final;  // the pane at the end
+  const char* label;  // the unanswered item's label afterwards
+  friend void PrintTo(const BlockAfterItemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Poll3BlockAfterItem : public Poll3Block, public ::testing::WithParamInterface<BlockAfterItemCase> {};
+
+TEST_P(Poll3BlockAfterItem, FailedBlockNamesTheItemBeingRead) {
+  const BlockAfterItemCase& c = GetParam();
+  page->CheckDlgButton(p3::IDC_OLD_PROTOCOL, 0);
+  TickOnly(*page, {5});
+  line.sim.SetFault(1, 0x03, Fault{FaultKind::Silence});
+  RunOnce();
+  ASSERT_EQ(host->Pane(), QStringLiteral("信息: 召测1号表--A相电压：通讯超时！"));
+
+  page->CheckDlgButton(p3::IDC_OLD_PROTOCOL, 1);
+  page->SetDlgItemText(kLabels[0], QStringLiteral("first"));
+  page->SetDlgItemText(kLabels[5], QStringLiteral("fifth"));
+  host->panes.clear();
+  line.sim.SetFault(1, 0x03, c.fault);
+  RunOnce();
+  EXPECT_EQ(line.Requests().back(), "01 03 00 00 00 12 C5 C7");
+  EXPECT_TRUE(PaneEverSaid(QString::fromUtf8(c.step))) << host->panes.join(" | ").toStdString();
+  EXPECT_EQ(host->Pane(), QString::fromUtf8(c.final));
+  EXPECT_EQ(page->GetDlgItemText(kLabels[5]), QString::fromUtf8(c.label));
+  EXPECT_EQ(page->GetDlgItemText(kLabels[0]), QStringLiteral("first"));
+  EXPECT_EQ(g_commPort.m_nLinkState, LED_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Poll3BlockAfterItem,
+                         ::testing::Values(BlockAfterItemCase{"WrongCrc", Fault{FaultKind::BadCheck},
+                                                              "信息: 召测1号表--A相电压：CRC校验错！",
+                                                              "信息: 召测1号表：A相电压：CRC校验错!", "fifth"},
+                                           BlockAfterItemCase{"Silence", Fault{FaultKind::Silence},
+                                                              "信息: 召测1号表--A相电压：通讯超时！",
+                                                              "信息: 召测1号表--A相电压：通讯超时！", "0.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Poll3Block, SilentMeterEndsTheAddressAtOnce) {
   line.sim.SetFault(1, 0x03, Fault{FaultKind::Silence});
   RunOnce();

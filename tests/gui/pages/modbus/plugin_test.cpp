@@ -158,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, PluginLookup,
                                            LookupCase{"KeyLeavingTheFolder", "tk1/../../Outside", "Meter C", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PluginLayout, MissingDescriptorIsToldInEnglishToo) {
+TEST_F(PluginLayout, MissingDescriptorIsToldInChineseInEnglishToo) {
   testsupport::BoxRecorder boxes;
   Open(QStringLiteral("tk17"), QStringLiteral("Meter D"), true);
   ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_EQ(boxes.LastText(), QStringLiteral("Plug-in template not found!"));
+  EXPECT_EQ(boxes.LastText(), QStringLiteral("没有找到插件模版"));
 }
 
 TEST_F(PluginLayout, DescriptorThatDoesNotParseLeavesTheTemplate) {
