@@ -4,10 +4,36 @@
 
 #include <QEventLoop>
 
+#include <chrono>
+#include <map>
+#include <string>
+
 using plat::comm::kEvReceive;
 using plat::comm::kEvRxParity;
 
-CommExchange::CommExchange(int replyWaitMs, QObject* parent) : QObject(parent) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A line whose last reply the timer gave up on.
+struct Unsettled {
+  Clock::time_point timedOut;
+  std::chrono::milliseconds wait;  // that request's reply wait
+  qsizetype outstanding;           // bytes of its reply not seen yet
+};
+
+// By device: the windows take turns on one line, each with its own control.
+std::map<std::string, Unsettled>& UnsettledLines() {
+  static std::map<std::string, Unsettled> lines;
+  return lines;
+}
+
+// How often a settling line is looked at.
+constexpr double kSettleStepSeconds = 0.01;
+
+}  // namespace
+
+CommExchange::CommExchange(int replyWaitMs, QObject* parent) : QObject(parent), replyWaitMs_(replyWaitMs) {
   Timer1.setInterval(replyWaitMs);
   connect(&Comm1, &plat::comm::CommControl::Event, this, &CommExchange::Comm1_OnComm);
   connect(&Timer1, &QTimer::timeout, this, &CommExchange::Timer1_Timer);
@@ -28,14 +54,27 @@ bool CommExchange::set_port(int port, const QString& settings) {
   return true;
 }
 
+int CommExchange::WireMs(const QString& settings, qsizetype bytes) {
+  const auto line = plat::comm::ParseSettings(settings);
+  if (!line || line->baud == 0 || bytes <= 0) return 0;
+  // Start bit, eight data bits, the parity bit if any, stop bit.
+  const long long bits = line->parity == plat::serial::Parity::kNone ? 10 : 11;
+  return static_cast<int>((static_cast<long long>(bytes) * bits * 1000 + line->baud - 1) / line->baud);
+}
+
 bool CommExchange::run(int expectLen, const QByteArray& header, bool drain) {
   header_ = header;
-  Comm1.SetRThreshold(expectLen);
+  expectLen_ = expectLen;
   if (!Comm1.PortOpen() && !Comm1.SetPortOpen(true)) return Fail(Comm1.ErrorText());
   comm_status = kWaiting;
+  if (!SettleLine()) return true;
+  Comm1.SetRThreshold(expectLen);
   // A late reply to an earlier request must not be taken for this one.
   if (drain) Comm1.Input();
   if (!Comm1.Output(Module1::frame_buf)) return Fail(Comm1.ErrorText());
+  // The meter cannot answer before the request is through, nor the reply be
+  // in before its last byte: at 300 baud a 41-byte reply alone takes 1.37 s.
+  Timer1.setInterval(replyWaitMs_ + WireMs(Comm1.Settings(), Module1::frame_buf.size() + expectLen));
   Timer1.start();
   QEventLoop loop;
   loop_ = &loop;
@@ -43,6 +82,42 @@ bool CommExchange::run(int expectLen, const QByteArray& header, bool drain) {
   loop_ = nullptr;
   // Left without a status (the application is quitting): nothing may come any more.
   if (comm_status == kWaiting) Timer1.stop();
+  return true;
+}
+
+void CommExchange::Unsettle(qsizetype taken) {
+  const qsizetype outstanding = expectLen_ - taken;
+  if (outstanding <= 0) return;
+  UnsettledLines()[plat::serial::DeviceForPort(Comm1.CommPort())] = {
+      Clock::now(), std::chrono::milliseconds(Timer1.interval()), outstanding};
+}
+
+bool CommExchange::SettleLine() {
+  const std::string device = plat::serial::DeviceForPort(Comm1.CommPort());
+  const auto found = UnsettledLines().find(device);
+  if (found == UnsettledLines().end()) return true;
+  const Unsettled line = found->second;
+  const auto until = line.timedOut + line.wait;
+  // A line that never falls quiet must not hold the bench for ever.
+  const auto giveUp = until + line.wait;
+  // Quiet: two bytes' time and two looks without a byte.
+  const auto quietSpan = std::chrono::milliseconds(WireMs(Comm1.Settings(), 2) + 20);
+  // What comes now is nobody's reply: no receive event may take it for one.
+  Comm1.SetRThreshold(0);
+  qsizetype passed = 0;
+  Clock::time_point lastByte{};
+  for (;;) {
+    const qsizetype n = Comm1.Input().size();
+    const auto now = Clock::now();
+    if (n > 0) {
+      passed += n;
+      lastByte = now;
+    }
+    const bool quiet = now - lastByte >= quietSpan;
+    if ((quiet && (passed >= line.outstanding || now >= until)) || now >= giveUp) break;
+    if (!Module1::delay(kSettleStepSeconds)) return false;
+  }
+  UnsettledLines().erase(device);
   return true;
 }
 
@@ -94,11 +169,13 @@ void CommExchange::Timer1_Timer() {
   if (Comm1.InBufferCount() == 0) {
     comm_status = kNoReply;
     Timer1.stop();
+    Unsettle(0);
   } else {
     comm_status = kBad;
     Module1::rx_data = Comm1.Input();
     Timer1.stop();
     Note("错误响应!");
+    Unsettle(Module1::rx_data.size());
   }
   End();
 }

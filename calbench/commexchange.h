@@ -4,6 +4,11 @@
 // replies. A request goes out from Module1::frame_buf; the sender then waits
 // in a local event loop, so every window stays live, until the receive event
 // or the reply timer has set the status.
+//
+// A reply the timer gave up on may still come. Until it has passed, or one
+// more reply wait has, the line counts as unsettled for every window that
+// uses it: the next request on it first waits for the line to go quiet and
+// drops what came, so a late reply is never taken for the next one.
 
 #include "platform/commctl/commcontrol.h"
 
@@ -23,6 +28,8 @@ class CommExchange : public QObject {
   static constexpr short kBad = 2;
   static constexpr short kNoReply = 3;
 
+  // replyWaitMs: the wait for the meter; each request adds the time its
+  // bytes and its reply's take on the wire at the line's rate.
   explicit CommExchange(int replyWaitMs, QObject* parent = nullptr);
   ~CommExchange() override;
 
@@ -31,8 +38,10 @@ class CommExchange : public QObject {
   bool set_port(int port, const QString& settings);
   // Sends frame_buf and waits for a reply of expectLen bytes (the full reply
   // with its CRC) that starts with header (empty: any start). Opens the port
-  // when it is closed; drain drops what the input held before writing. False
-  // on a run-time error before the wait, with comm_status left as it was.
+  // when it is closed and lets an unsettled line settle; drain drops what the
+  // input held before writing. False on a run-time error before the wait.
+  // True with comm_status still kWaiting when the wait was cut short (Stop
+  // while the line settled, the application quitting): nothing was taken.
   bool run(int expectLen, const QByteArray& header, bool drain = true);
   // The error path of a sender: the reply timer off, the port closed.
   void abort();
@@ -42,6 +51,9 @@ class CommExchange : public QObject {
   // What the receive event makes of the bytes taken for a request whose reply
   // starts with header: kGood, or kBad with the reason for err_text in note.
   static short Judge(const QByteArray& reply, const QByteArray& header, const char** note);
+  // Milliseconds that many bytes take on a line of these settings ("300,n,8,1");
+  // 0 for settings that name no rate.
+  static int WireMs(const QString& settings, qsizetype bytes);
 
   plat::comm::CommControl Comm1;
   QTimer Timer1;
@@ -60,7 +72,15 @@ class CommExchange : public QObject {
   void Note(const char* text);
   void End();
   bool Fail(const QString& why);
+  // Marks the line unsettled after the timer gave up on a reply of which it
+  // had taken that many bytes.
+  void Unsettle(qsizetype taken);
+  // Waits on an unsettled line until its late reply has passed or the line
+  // has stayed quiet for a reply wait, dropping every byte; false when cut short.
+  bool SettleLine();
 
+  int replyWaitMs_;
+  int expectLen_ = 0;
   QByteArray header_;
   QEventLoop* loop_ = nullptr;
   QString error_;

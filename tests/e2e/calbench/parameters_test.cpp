@@ -232,6 +232,69 @@ TEST_F(Parameters, ASilentMeterIsAskedAboutAfterFiveFailuresAndSummedUp) {
   }
 }
 
+// The meter answers every read 1.1 s late, after its wait has given up:
+// each reply would pass as the value of the next parameter. The operator
+// reads, stops at the question, then presses 设置 on every value row as it
+// stands.
+TEST_F(Parameters, LateRepliesShowAsFailuresAndNoSetWritesAnotherRegistersValue) {
+  TransducerParameters p;
+  p.energyControl = 2;
+  p.alarmObject = 4;
+  p.alarmHigh = 120.5f;
+  p.alarmLow = 0.25f;
+  p.voltageRatio = 100.0f;
+  p.currentRatio = 5.0f;
+  meter.SetParameters(1, p);
+  meterSim.SetFault(1, 0x03, {instsim::FaultKind::Late, 0, 1100, true});
+  {
+    testsupport::BoxRecorder boxes;
+    boxes.Answer(plat::win::kIdCancel);  // at the question after five failures
+    qt->Call->click();
+  }
+  struct Shown {
+    int row;
+    float value;
+  };
+  const Shown values[] = {{Frm_qt::kAlarmHigh, p.alarmHigh},
+                          {Frm_qt::kAlarmLow, p.alarmLow},
+                          {Frm_qt::kVoltageRatio, p.voltageRatio},
+                          {Frm_qt::kCurrentRatio, p.currentRatio}};
+  for (const Shown& v : values) {
+    const QString text = Row(v.row)->currentText();
+    EXPECT_TRUE(text.isEmpty() || text == Module1::SingleText(v.value))
+        << "row " << v.row << " shows " << text.toStdString() << ", another register's value";
+  }
+
+  meterSim.ClearFaults();
+  for (const Shown& v : values) {
+    testsupport::BoxRecorder boxes;
+    qt->FaceButton1[static_cast<std::size_t>(v.row)]->click();
+  }
+  const TransducerParameters after = meter.Parameters(1);
+  EXPECT_FLOAT_EQ(after.alarmHigh, p.alarmHigh);
+  EXPECT_FLOAT_EQ(after.alarmLow, p.alarmLow);
+  EXPECT_FLOAT_EQ(after.voltageRatio, p.voltageRatio);
+  EXPECT_FLOAT_EQ(after.currentRatio, p.currentRatio);
+}
+
+// The poll loop's last read gave up on a slow meter; the operator opens this
+// window and reads at once, while that reply is still on its way.
+TEST_F(Parameters, ALateReplyToTheVerificationWindowIsNotTakenHere) {
+  TransducerParameters p;
+  p.energyControl = 0;  // stopped: a number the block's first bytes are not
+  meter.SetParameters(1, p);
+  meterSim.SetFault(1, 0x03, {instsim::FaultKind::Late, 0, 1100});
+  {
+    testsupport::BoxRecorder boxes;
+    ASSERT_EQ(window->call_row(1, 2), 0);
+  }
+  testsupport::BoxRecorder boxes;
+  qt->Call->click();
+  EXPECT_EQ(Row(Frm_qt::kEnergy)->currentText(), QStringLiteral("停止"))
+      << "the block read by the verification window was taken for 电能控制";
+  EXPECT_EQ(boxes.LastText(), QStringLiteral("成功!"));
+}
+
 TEST_F(Parameters, WhileAnExchangeWaitsNoButtonStartsAnotherAndTheWindowStays) {
   meterSim.SetFault(1, 0x03, {instsim::FaultKind::Late, 0, 400});
   bool checked = false;

@@ -1,5 +1,6 @@
 #include "tests/e2e/calbench/benchfixture.h"
 
+#include "calbench/frm_xb.h"
 #include "calbench/reg.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,49 @@ TEST_F(Bench, EachPassFillsTheNextRowOfEverySheetFromItsOwnAddress) {
   const auto requests = Requests();
   ASSERT_GE(requests.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(AddressOf(requests[k]), 1 + static_cast<int>(k % 3)) << k;
+}
+
+// A meter that answers every request 1.1 s late, after the read has given
+// up: each reply would pass as the answer to the next request.
+TEST_F(Bench, ALateReplyNeverFillsARow) {
+  meterSim.SetFault(1, 0x03, {FaultKind::Late, 0, 1100, true});
+  ASSERT_TRUE(PollUntil([&] { return meterSim.RequestCount() >= 3; }));
+  EXPECT_EQ(Cell(1, 1, 2), "失败");
+  EXPECT_EQ(Cell(1, 2, 2), "") << "a row was filled from the reply to an earlier request";
+  EXPECT_EQ(window->row_pos(1), 2);
+  // Without the fault the same row is read at once.
+  meterSim.ClearFaults();
+  ASSERT_TRUE(PollUntil([&] { return Cell(1, 2, 2) == "221.00"; }));
+}
+
+// After a read gave up, the next waits for a late reply to pass; Stop does
+// not wait with it.
+TEST_F(Bench, StopWhileALateReplyIsLetPassEndsTheLoopAtOnce) {
+  meterSim.SetFault(1, 0x03, {FaultKind::Silence, 0, 0, true});
+  QElapsedTimer sinceStop;
+  ASSERT_TRUE(PollUntil([&] {
+    if (Cell(1, 1, 2) != "失败") return false;
+    sinceStop.start();
+    return true;
+  }));
+  EXPECT_LT(sinceStop.elapsed(), 300) << "Stop waited for the line to settle";
+  EXPECT_EQ(meterSim.RequestCount(), 1u);
+  EXPECT_EQ(window->Command2[0]->text(), "检测");
+  EXPECT_EQ(window->row_pos(1), 2);
+}
+
+// The first rate of the list, the one a first run shows, on a line that
+// carries the bytes at that rate: the replies take longer on the wire than
+// the windows' own reply waits.
+TEST_F(Bench, At300BaudTheLongestRepliesArriveWithinTheirWait) {
+  meterSim.SetPacingBaud(300);
+  window->Combo1->setCurrentText(QStringLiteral("300"));
+  ASSERT_TRUE(PollUntil([&] { return !Cell(1, 1, 2).isEmpty(); }, 20000));
+  EXPECT_EQ(Cell(1, 2, 2), "221.00") << "the row read at 300 baud: " << Cell(1, 1, 2).toStdString();
+
+  Frm_xb harmonics(*window, window.get());
+  const QStringList wave = harmonics.callbx(QStringLiteral("1"), 0x2200);
+  EXPECT_EQ(wave.value(0), "ok") << wave.value(0).toStdString();
 }
 
 TEST_F(Bench, ASilentMeterIsMarkedFailedAndRetriedUntilStop) {
