@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -285,8 +286,26 @@ void Frm_jd::SetIdle(bool idle) {
   Command7->setEnabled(idle);
 }
 
+QStringList Frm_jd::SheetNamesFor(double a, double b) {
+  QStringList names{QStringLiteral("地址") + Module1::NumberText(a)};
+  if (!(std::floor(b - a) + 1 <= plat::sheet::kMaxSheets - 1)) return {};
+  for (double i = a; i <= b - 1; i += 1) names << QStringLiteral("地址") + Module1::NumberText(i + 1);
+  return names;
+}
+
 void Frm_jd::StartPolling() {
   if (loopRunning_) return;
+  // The addresses typed, each from the sheet of its name: never a sheet left
+  // from another range, nor a meter nobody chose.
+  const QStringList wanted = SheetNamesFor(Module1::Val(Text3[0]->text()), Module1::Val(Text3[1]->text()));
+  QStringList present;
+  for (int s = 1; s <= Book2.SheetCount(); ++s) present << Book2.SheetName(s);
+  if (wanted.isEmpty() ||
+      std::any_of(wanted.begin(), wanted.end(), [&](const QString& name) { return !present.contains(name); })) {
+    plat::win::MessageBox(this, QStringLiteral("请先按确定生成地址表！"));
+    return;
+  }
+  polledSheets_ = wanted;
   Command2[0]->setText(QStringLiteral("停止"));
   SetIdle(false);
   Module1::polling = true;
@@ -322,6 +341,7 @@ void Frm_jd::PollLoop() {
     const unsigned pass = booksEpoch_;
     bool room = false;
     for (int s = 1; Module1::polling && booksEpoch_ == pass && s <= Book2.SheetCount(); ++s) {
+      if (!polledSheets_.contains(Book2.SheetName(s))) continue;
       const int row = row_pos(s);
       if (row > kLastRow) continue;
       room = true;
@@ -502,9 +522,8 @@ void Frm_jd::SendToSource(const QString& command) {
 // ---- Workbooks.
 
 void Frm_jd::SetUpReadings() {
-  const double a = Module1::Val(Text3[0]->text());
-  const double b = Module1::Val(Text3[1]->text());
-  if (std::floor(b - a) + 1 > plat::sheet::kMaxSheets - 1) {
+  const QStringList names = SheetNamesFor(Module1::Val(Text3[0]->text()), Module1::Val(Text3[1]->text()));
+  if (names.isEmpty()) {
     plat::win::MessageBox(this, QStringLiteral("仪表地址范围太大！"));
     return;
   }
@@ -524,18 +543,18 @@ void Frm_jd::SetUpReadings() {
   if (first.Rows() < kLastRow) first.SetRows(kLastRow);
   if (first.Columns() < kReadingColumns) first.SetColumns(kReadingColumns);
   const plat::sheet::Sheet pattern = first;
-  Book2.SetSheetName(1, QStringLiteral("地址") + Module1::NumberText(a));
-  int k = 1;
-  for (double i = a; i <= b - 1; i += 1) {
-    ++k;
+  Book2.SetSheetName(1, names[0]);
+  for (int k = 2; k <= names.size(); ++k) {
     if (!Book2.InsertSheets(k - 1, 1)) {
       plat::win::MessageBox(this, QStringLiteral("仪表地址范围太大！"));
       break;
     }
     Book2.SheetAt(k) = pattern;
-    Book2.SetSheetName(k, QStringLiteral("地址") + Module1::NumberText(i + 1));
+    Book2.SetSheetName(k, names[k - 1]);
   }
   Book2.SetShownSheet(1);
+  // A run goes on with the sheets just made.
+  polledSheets_ = names;
 }
 
 void Frm_jd::ClearReadings() {

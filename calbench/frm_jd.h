@@ -109,6 +109,9 @@ class Frm_jd : public QWidget {
   void Command1_Click(int index);
   void Command7_Click();
 
+  // The sheets 确定 makes for the range a ... b: "地址" and each address,
+  // one sheet when b < a + 1; none for a range beyond the workbook.
+  static QStringList SheetNamesFor(double a, double b);
   void StartPolling();
   void StopPolling();
   void PollLoop();
@@ -143,8 +146,9 @@ class Frm_jd : public QWidget {
   std::map<int, unsigned> sheetEpoch_;  // per sheet, bumped by a clear
   unsigned booksEpoch_ = 0;             // bumped when the sheets are set up
   bool loopRunning_ = false;
-  bool runError_ = false;   // a run-time error ended the last read
-  bool discarded_ = false;  // the last read's sheet changed under it
+  QStringList polledSheets_;  // the sheets of the range the running loop reads
+  bool runError_ = false;     // a run-time error ended the last read
+  bool discarded_ = false;    // the last read's sheet changed under it
   bool closeRequested_ = false;
   QStringList heldCommands_;  // calibrator commands given during an exchange
 };

@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <map>
+
 namespace benchtest {
 namespace {
 
@@ -25,6 +28,68 @@ TEST_F(Bench, EachPassFillsTheNextRowOfEverySheetFromItsOwnAddress) {
   const auto requests = Requests();
   ASSERT_GE(requests.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(AddressOf(requests[k]), 1 + static_cast<int>(k % 3)) << k;
+}
+
+// The operator types a range, presses 确定 or forgets to, and starts 检测:
+// only the addresses typed are read, each into the sheet named after it,
+// and a range without its sheets is refused before anything goes out.
+TEST_F(Bench, DetectReadsOnlyTheTypedAddressesEachIntoItsOwnSheet) {
+  struct Step {
+    const char* name;
+    int first, last;
+    bool setUp;               // 确定 pressed after typing
+    std::vector<int> polled;  // empty: 检测 is refused
+  };
+  const Step steps[] = {
+      {"2..2 typed, 确定 not pressed", 2, 2, false, {}},
+      {"2..2 set up", 2, 2, true, {2}},
+      {"1..3 set up", 1, 3, true, {1, 2, 3}},
+      {"3..3 typed after 1..3 was set up", 3, 3, false, {3}},
+      {"4..5 typed, 确定 not pressed", 4, 5, false, {}},
+      {"1..1 typed over the sheets of 1..3", 1, 1, false, {1}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    meterSim.ClearLog();
+    window->Text3[0]->setText(QString::number(s.first));
+    window->Text3[1]->setText(QString::number(s.last));
+    if (s.setUp) window->Command1[5]->click();
+    std::map<int, int> rowsBefore;
+    for (int sheet = 1; sheet <= window->Book2.SheetCount(); ++sheet) rowsBefore[sheet] = window->row_pos(sheet);
+    testsupport::BoxRecorder boxes;
+    if (s.polled.empty()) {
+      bool ran = false;
+      QTimer::singleShot(300, [&] {
+        if (!window->Polling()) return;
+        ran = true;
+        window->Command2[0]->click();
+      });
+      window->Command2[0]->click();
+      EXPECT_FALSE(ran) << "检测 polled without a sheet for the typed address";
+      ASSERT_EQ(boxes.calls.size(), 1u);
+      EXPECT_EQ(boxes.calls[0].text, QStringLiteral("请先按确定生成地址表！"));
+      EXPECT_EQ(meterSim.RequestCount(), 0u) << "something went on the wire";
+      EXPECT_EQ(window->Command2[0]->text(), "检测");
+      continue;
+    }
+    const std::size_t n = s.polled.size();
+    ASSERT_TRUE(PollUntil([&] { return meterSim.RequestCount() >= 2 * n; }));
+    EXPECT_TRUE(boxes.calls.empty()) << boxes.LastText().toStdString();
+    const auto requests = Requests();
+    ASSERT_GE(requests.size(), 2 * n);
+    for (std::size_t k = 0; k < 2 * n; ++k) EXPECT_EQ(AddressOf(requests[k]), s.polled[k % n]) << "request " << k;
+    for (int sheet = 1; sheet <= window->Book2.SheetCount(); ++sheet) {
+      const int a = window->Book2.SheetName(sheet).mid(2).toInt();
+      const bool chosen = std::find(s.polled.begin(), s.polled.end(), a) != s.polled.end();
+      if (chosen)
+        EXPECT_GT(window->row_pos(sheet), rowsBefore[sheet]) << "地址" << a << " was not read";
+      else
+        EXPECT_EQ(window->row_pos(sheet), rowsBefore[sheet]) << "地址" << a << " was read though not typed";
+      for (int row = 2; row < window->row_pos(sheet); ++row)
+        EXPECT_EQ(Cell(sheet, 2, row), QString::number(220 + a) + QStringLiteral(".00"))
+            << "地址" << a << " row " << row << " holds another meter's reading";
+    }
+  }
 }
 
 // A meter that answers every request 1.1 s late, after the read has given
