@@ -71,6 +71,8 @@ void DesignReadings(plat::sheet::Workbook& book) {
   auto& s = book.SheetAt(1);
   s.SetColumns(kReadingColumns);
   s.SetRows(Frm_jd::kLastRow);
+  // As wide as the template's columns: a first run reads into this sheet.
+  s.SetColumnWidth(plat::sheet::kAll, 12);
   s.SetColumnWidth(1, 18);
   for (int c = 0; c < kReadingColumns; ++c) s.SetText(c + 1, 1, QString::fromUtf8(kReadingTitles[c]));
   book.SetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
@@ -107,11 +109,13 @@ void Frm_jd::BuildControls() {
   const QStyle::StandardPixmap icons[] = {QStyle::SP_DialogOpenButton, QStyle::SP_FileDialogDetailedView,
                                           QStyle::SP_DialogSaveButton, QStyle::SP_FileDialogContentsView,
                                           QStyle::SP_FileDialogListView};
-  const char* const tips[] = {"打开仪表", "打印数据", "保存", "编辑模板", "打印数据"};
+  // Each icon is named for what it does; the last exports to Excel with the set points.
+  const char* const tips[] = {"打开仪表", "打印数据", "保存", "编辑模板", "导出Excel(含检定点设置值)"};
   for (int k = 0; k < 5; ++k) {
     auto* b = Place(new QToolButton(this), 60 + 375 * k, 0, 375, 375);
     b->setIcon(style()->standardIcon(icons[k]));
     b->setToolTip(QString::fromUtf8(tips[k]));
+    b->setAccessibleName(b->toolTip());
     b->setAutoRaise(true);
     Command1[k] = b;
   }
@@ -140,6 +144,7 @@ void Frm_jd::BuildControls() {
   auto* exitIcon = Place(new QToolButton(this), 14850, 0, 375, 375);
   exitIcon->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   exitIcon->setToolTip(QStringLiteral("退出"));
+  exitIcon->setAccessibleName(exitIcon->toolTip());
   exitIcon->setAutoRaise(true);
   Command3 = exitIcon;
 
@@ -166,6 +171,7 @@ void Frm_jd::BuildControls() {
 
   Place(new QLabel(QStringLiteral("分量值："), frame), 105, 3810, 1000, 240);
   Check3 = Place(new QCheckBox(frame), 1320, 3795, 300, 270);
+  Check3->setAccessibleName(QStringLiteral("分量值"));
   const char* const components[] = {"Uac：", "Udc：", "Urms：", "Iac：", "Idc：", "Irms："};
   for (int k = 0; k < 6; ++k) {
     Place(new QLabel(QString::fromUtf8(components[k]), frame), 105, 4155 + 345 * k, 600, 240);

@@ -10,6 +10,7 @@
 #include "instsim/simulator.h"
 #include "instsim/transducer.h"
 #include "platform/sheet/workbook.h"
+#include "platform/sheetview/sheetgrid.h"
 #include "tests/support/common/boxrecorder.h"
 #include "tests/support/common/waitfor.h"
 #include "tests/support/paths/buildpath.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +53,17 @@ inline instsim::TransducerReadings ReadingsOf(int address) {
   instsim::TransducerReadings r;
   r.block[0] = 220.0f + static_cast<float>(address);
   return r;
+}
+
+// The grid shows the cell's text whole: a text wider than the cell less the
+// style's margins is drawn cut short, with an ellipsis.
+inline bool ShownWhole(const plat::sheetview::SheetGrid& grid, int col, int row) {
+  QTableView* view = grid.View();
+  const QModelIndex at = view->model()->index(row - 1, col - 1);
+  const QVariant font = at.data(Qt::FontRole);
+  const QFontMetricsF fm(font.isValid() ? font.value<QFont>() : view->font());
+  const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  return fm.horizontalAdvance(at.data(Qt::DisplayRole).toString()) <= view->visualRect(at).width() - margins;
 }
 
 inline void ClearSettings() {

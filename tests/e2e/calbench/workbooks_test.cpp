@@ -4,6 +4,7 @@
 
 #include "platform/sheetview/sheetgrid.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QTableView>
 
@@ -39,6 +40,40 @@ QString ZipMember(const QString& zip, const QString& member) {
 QString SheetTexts(const QString& zip, int n) {
   return ZipMember(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(n)) +
          ZipMember(zip, QStringLiteral("xl/sharedStrings.xml"));
+}
+
+// A screen reader, or the pointer resting on an icon, tells the operator
+// what each icon of the tool strip does.
+TEST_F(Bench, TheToolStripsIconButtonsAreNamedForWhatTheyDo) {
+  struct Icon {
+    QAbstractButton* button;
+    const char* name;
+  };
+  const Icon icons[] = {
+      {window->Command1[0], "打开仪表"},
+      {window->Command1[1], "打印数据"},
+      {window->Command1[2], "保存"},
+      {window->Command1[3], "编辑模板"},
+      {window->Command1[4], "导出Excel(含检定点设置值)"},
+      {window->Command3, "退出"},
+  };
+  for (const Icon& i : icons) {
+    EXPECT_EQ(i.button->accessibleName(), QString::fromUtf8(i.name));
+    EXPECT_EQ(i.button->toolTip(), QString::fromUtf8(i.name));
+  }
+}
+
+// A first run polls the sheet the window opens with, before any 确定.
+TEST_F(Bench, TheFirstSheetShowsATitleAndAReadingWhole) {
+  instsim::TransducerReadings r = ReadingsOf(1);
+  r.block[2] = 1100.25f;  // 功率(W): "1100.250"
+  r.block[7] = 12345.5f;  // 电能累计Wh
+  meter.SetReadings(1, r);
+  ASSERT_EQ(window->call_row(1, 2), 1);
+  QApplication::processEvents();
+  for (int row : {1, 2})
+    for (int col = 1; col <= 9; ++col)
+      EXPECT_TRUE(ShownWhole(*window->Book2Grid, col, row)) << Cell(1, col, row).toStdString() << " is cut";
 }
 
 TEST_F(Bench, SetUpMakesOneSheetPerAddressFromTheTemplate) {
