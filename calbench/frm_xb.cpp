@@ -45,6 +45,10 @@ constexpr int kCurrentHarmonicRow = 13;
 constexpr int kVoltageWaveRow = 25;
 constexpr int kCurrentWaveRow = 47;
 constexpr int kHarmonicCells = 49;
+// Column widths in characters.
+constexpr double kRowNumberWidth = 3;
+constexpr double kTitleWidth = 11;
+constexpr double kValueWidth = 6.85;
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
@@ -114,9 +118,15 @@ void Frm_xb::BuildControls() {
   auto& sheet = Book1.SheetAt(1);
   sheet.SetColumns(kColumns);
   sheet.SetRows(kRows);
-  sheet.SetColumnWidth(1, 14);
+  // Columns A to G side by side in the grid's width: values up to "100.00"
+  // and "-306.5" whole, the titles in what is left; the row numbers have two
+  // digits. The titles of rows 1 and 24 run on over B, which nothing fills.
+  sheet.SetColumnWidth(0, kRowNumberWidth);
+  sheet.SetColumnWidth(1, kTitleWidth);
+  for (int c = 2; c <= kColumns; ++c) sheet.SetColumnWidth(c, kValueWidth);
+  for (int row : {1, 24}) sheet.AddSpan(1, row, 2, 1);
   for (const Title& t : kTitles) sheet.SetText(1, t.row, QString::fromUtf8(t.text));
-  Book1Grid = Place(new plat::sheetview::SheetGrid(&Book1, this), 9195, 720, 6015, 9855);
+  Book1Grid = Place(new plat::sheetview::SheetGrid(&Book1, this), 9165, 720, 6075, 9855);
 
   connect(Command1, &QAbstractButton::clicked, this, [this] { Command1_Click(); });
   connect(Command3, &QAbstractButton::clicked, this, [this] { Command3_Click(); });
@@ -382,6 +392,8 @@ void Frm_xb::Check2_Click(int index) {
     plat::win::MessageBox(this, QStringLiteral("至少应选择一条曲线！"));
   }
   wave->SetSetting(39, true);
+  // The value axis spans the curves shown, not the one just hidden.
+  wave->Rebuild();
 }
 
 void Frm_xb::Chart1_MouseMove(int chart) {

@@ -236,10 +236,12 @@ void ChartControl::SetLegendShown(bool on) {
 
 void ChartControl::Rebuild() {
   const std::vector<int> visible = VisiblePoints();
+  // A curve the operator hid must not squash the ones shown.
+  const std::vector<int> shown = ShownSubsets();
   for (int a = 0; a < kMaxAxes; ++a) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (int s = 0; s < subsets_; ++s) {
+    for (int s : shown) {
       if (AxisOf(s) != a) continue;
       for (int p : visible) {
         const float v = Value(s, p);

@@ -96,7 +96,8 @@ class ChartControl : public QWidget {
   void SetLegendShown(bool on);
   bool LegendShown() const { return legend_; }
 
-  // The value axes follow the data as it is now; the chart is drawn again.
+  // The value axes follow the data of the shown subsets as it is now; the
+  // chart is drawn again.
   void Rebuild();
   bool IsZoomed() const { return zoomed_; }
   // Zooms into the rectangle (pixels); one too small to mean a choice does nothing.

@@ -6,6 +6,7 @@
 #include "calbench/frm_xb.h"
 #include "platform/chartctl/chartcontrol.h"
 #include "platform/filedialog/filedialog.h"
+#include "platform/sheetview/sheetgrid.h"
 #include "tests/e2e/calbench/benchfixture.h"
 #include "tests/support/paths/buildpath.h"
 
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 #include <QFileInfo>
 #include <QDir>
 #include <QTimer>
@@ -132,6 +135,59 @@ TEST_F(Harmonics, EachValueLandsInItsCellAndChartPoint) {
   EXPECT_FLOAT_EQ(Bars()->Value(0, 50), 51.5f);
   EXPECT_FLOAT_EQ(Bars()->Value(1, 50), 7.0f);
   EXPECT_FLOAT_EQ(Bars()->Value(0, 1), 0.0f) << "point 1 holds no element";
+}
+
+// The operator picks the curves of the waveform chart, before and after a read.
+TEST_F(Harmonics, TheWaveformsValueAxisCoversTheCurvesShown) {
+  meter.SetSpectrum(1, TransducerSpectrum::Typical());  // about 311 V and 7071 mA at the peaks
+  Read();
+  struct Step {
+    const char* name;
+    int click;     // the Check2 box clicked, -1: 召测谐波 again
+    double least;  // the axis reaches at least this far both ways
+    double most;   // and no further than this
+  };
+  const Step steps[] = {
+      {"电流 unchecked", 1, 311, 500},       {"电流 checked again", 1, 7071, 10000},
+      {"电压 unchecked", 0, 7071, 10000},    {"电压 checked again", 0, 7071, 10000},
+      {"电流 unchecked again", 1, 311, 500}, {"read again with only 电压", -1, 311, 500},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.click < 0)
+      Read();
+    else
+      xb->Check2[static_cast<std::size_t>(s.click)]->click();
+    const auto [lo, hi] = Wave()->AxisRange(0);
+    EXPECT_LE(lo, -s.least);
+    EXPECT_GE(hi, s.least);
+    EXPECT_GE(lo, -s.most) << "the axis still spans a curve that is not shown";
+    EXPECT_LE(hi, s.most) << "the axis still spans a curve that is not shown";
+  }
+}
+
+// The orders up to 50 in columns F and the samples in G, without scrolling
+// sideways; a value cut short would show an ellipsis instead of its digits.
+TEST_F(Harmonics, TheGridShowsColumnsAToGWithEveryValueWhole) {
+  Read();
+  QTableView* view = xb->Book1Grid->View();
+  ASSERT_TRUE(WaitFor([&] { return view->columnWidth(6) > 0; }, 2000));
+  QApplication::processEvents();
+  EXPECT_LE(view->columnViewportPosition(6) + view->columnWidth(6), view->viewport()->width())
+      << "column G ends beyond the grid's edge";
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+
+  const plat::sheet::Sheet& sheet = xb->Book1.SheetAt(1);
+  const auto whole = [&](int col, int row) { return ShownWhole(*xb->Book1Grid, col, row); };
+  int values = 0;
+  for (int row = 1; row <= 68; ++row)
+    for (int col = 2; col <= 7; ++col) {
+      if (sheet.Text(col, row).isEmpty()) continue;
+      ++values;
+      EXPECT_TRUE(whole(col, row)) << sheet.Text(col, row).toStdString() << " is cut in column " << col;
+    }
+  EXPECT_GT(values, 2 * 49 + 2 * 128) << "the read left cells empty";
+  for (int row : {1, 2, 13, 24}) EXPECT_TRUE(whole(1, row)) << sheet.Text(1, row).toStdString() << " is cut";
 }
 
 TEST_F(Harmonics, AFailedReadShowsWhyAndReadsNothingFurther) {

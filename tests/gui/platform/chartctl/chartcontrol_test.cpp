@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,38 @@ TEST(ChartControl, EqualHugeValuesAreDrawnAsALineInsideThePlot) {
     EXPECT_LT(lo, v);
     EXPECT_GT(hi, v);
     EXPECT_GT(CountColour(chart, kRed), 0);
+  }
+}
+
+// Two curves of very different size on one axis: with the large one hidden,
+// the small one fills the plot instead of lying flat along the middle.
+TEST(ChartControl, TheValueAxisSpansOnlyTheSubsetsShown) {
+  struct Case {
+    const char* name;
+    std::vector<int> shown;
+    double least, most;  // the axis reaches at least this far both ways, and no further than most
+  };
+  const Case cases[] = {
+      {"both", {0, 1}, 7000, 10000},
+      {"the small one", {0}, 300, 500},
+      {"the large one", {1}, 7000, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartControl chart(Plot::Lines, 2, 16);
+    chart.SetSubsetsPerAxis(0, 17);
+    for (int p = 0; p < 16; ++p) {
+      chart.SetValue(0, p, p % 2 ? 300.0f : -300.0f);
+      chart.SetValue(1, p, p % 2 ? -7000.0f : 7000.0f);
+    }
+    chart.SetSubsetToShow(0, -1);
+    for (std::size_t k = 0; k < c.shown.size(); ++k) chart.SetSubsetToShow(static_cast<int>(k), c.shown[k]);
+    chart.Rebuild();
+    const auto [lo, hi] = chart.AxisRange(0);
+    EXPECT_LE(lo, -c.least);
+    EXPECT_GE(hi, c.least);
+    EXPECT_GE(lo, -c.most);
+    EXPECT_LE(hi, c.most);
   }
 }
 
