@@ -46,12 +46,10 @@ TransducerSpectrum TransducerSpectrum::Typical() {
         static_cast<std::int16_t>(std::lround(5000 * std::numbers::sqrt2 * std::sin(w - 0.3)));
   }
   const double thd = std::sqrt(kThird * kThird + kFifth * kFifth);
+  // Index i is element i + 1, which holds order i + 1.
   s.voltagePercent[0] = static_cast<float>(thd);
-  s.voltagePercent[1] = 100.0f;
-  s.voltagePercent[3] = static_cast<float>(kThird);  // order 3 sits at element 4
-  s.voltagePercent[5] = static_cast<float>(kFifth);
-  s.currentPercent[0] = 0.0f;
-  s.currentPercent[1] = 100.0f;
+  s.voltagePercent[2] = static_cast<float>(kThird);
+  s.voltagePercent[4] = static_cast<float>(kFifth);
   for (int k = 0; k < kTable; ++k) {
     const auto i = static_cast<std::size_t>(k);
     s.voltageAbsolute[i] = k == 0 ? s.voltagePercent[0] : s.voltagePercent[i] * 2.2f;

@@ -23,7 +23,8 @@ struct TransducerReadings {
 
 // What the harmonics window reads: one period in 128 signed samples per
 // waveform (voltage in tenths of a volt, current in mA) and four tables of 51
-// floats: the total distortion, the fundamental, then orders 2 ... 50.
+// floats: the total distortion, then orders 2 ... 51, so that element e (from
+// 1) holds order e, as the window labels its bars and cells.
 struct TransducerSpectrum {
   static constexpr int kSamples = 128;
   static constexpr int kTable = 51;

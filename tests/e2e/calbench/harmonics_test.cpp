@@ -137,6 +137,31 @@ TEST_F(Harmonics, EachValueLandsInItsCellAndChartPoint) {
   EXPECT_FLOAT_EQ(Bars()->Value(0, 1), 0.0f) << "point 1 holds no element";
 }
 
+// The supply of the simulated bench carries the 3rd and 5th order: the
+// operator finds them at the bars labelled 3 and 5, among the odd orders.
+TEST_F(Harmonics, TheSimulatedSupplysOrdersStandAtTheBarsOfTheirLabels) {
+  meter.SetSpectrum(1, TransducerSpectrum::Typical());
+  Read();
+  auto bar = [&](const char* label) {
+    for (int p = 0; p < Bars()->Points(); ++p)
+      if (Bars()->PointLabel(p) == QString::fromLatin1(label)) return p;
+    return -1;
+  };
+  struct Order {
+    const char* label;
+    float percent;
+  };
+  const Order orders[] = {{"3", 3.0f}, {"5", 1.5f}, {"4", 0.0f}, {"6", 0.0f}, {"7", 0.0f}};
+  for (const Order& o : orders) EXPECT_FLOAT_EQ(Bars()->Value(0, bar(o.label)), o.percent) << "order " << o.label;
+  EXPECT_EQ(Cell("C2"), QStringLiteral("3.00")) << "the grid's first harmonic cell, the bar labelled 3";
+  EXPECT_EQ(Cell("E2"), QStringLiteral("1.50"));
+
+  xb->Option1[1]->click();  // 奇次
+  const std::vector<int> shown = Bars()->VisiblePoints();
+  for (const char* odd : {"3", "5"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), bar(odd)), shown.end()) << "奇次 hides order " << odd;
+}
+
 // The operator picks the curves of the waveform chart, before and after a read.
 TEST_F(Harmonics, TheWaveformsValueAxisCoversTheCurvesShown) {
   meter.SetSpectrum(1, TransducerSpectrum::Typical());  // about 311 V and 7071 mA at the peaks
