@@ -56,6 +56,22 @@ TEST_F(Bench, TheCalibratorGetsItsCommandLinesAt9600Baud) {
   EXPECT_FALSE(window->source.PortOpen()) << "the calibrator port stays open after a command";
 }
 
+// The README's steps for trying calbench without a bench, on a program
+// folder that has never run: transducers on port 1, the calibrator on port 2,
+// and 源端口 set to 2 as the README says.
+TEST_F(Bench, TheReadmeStepsSendOperToTheCalibratorSimulator) {
+  window.reset();
+  ClearSettings();
+  window = std::make_unique<Frm_jd>(programDir);
+  window->show();
+  window->Combo2->setCurrentText(QStringLiteral("2"));
+  window->Command4[0]->click();
+  ASSERT_TRUE(WaitFor([&] { return source.Lines().size() >= 1; }, 10000)) << "OPER did not reach the calibrator";
+  EXPECT_EQ(source.Lines(), std::vector<std::string>{"OPER"});
+  EXPECT_TRUE(source.Operating());
+  EXPECT_TRUE(meterSim.Log().empty()) << "the command went to the transducers";
+}
+
 TEST_F(Bench, ARowHoldsTheTimeAndTheValuesInTheirFormats) {
   instsim::TransducerReadings r;
   r.block = {231.456f, 5.0f, 1100.25f, 0.5f, 49.987f, -12.5f, 777.0f, 1234.5f, 60.126f};
