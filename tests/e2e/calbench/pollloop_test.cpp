@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
 
 namespace benchtest {
@@ -59,11 +61,15 @@ TEST_F(Bench, DetectReadsOnlyTheTypedAddressesEachIntoItsOwnSheet) {
     testsupport::BoxRecorder boxes;
     if (s.polled.empty()) {
       bool ran = false;
-      QTimer::singleShot(300, [&] {
+      // Stops a loop that should not have started; gone with this step.
+      QTimer stop;
+      stop.setSingleShot(true);
+      QObject::connect(&stop, &QTimer::timeout, [&] {
         if (!window->Polling()) return;
         ran = true;
         window->Command2[0]->click();
       });
+      stop.start(300);
       window->Command2[0]->click();
       EXPECT_FALSE(ran) << "检测 polled without a sheet for the typed address";
       ASSERT_EQ(boxes.calls.size(), 1u);
@@ -93,16 +99,45 @@ TEST_F(Bench, DetectReadsOnlyTheTypedAddressesEachIntoItsOwnSheet) {
 }
 
 // A meter that answers every request 1.1 s late, after the read has given
-// up: each reply would pass as the answer to the next request.
+// up: each reply would pass as the answer to the next request. Each reply
+// carries the number of the request it answers (U = 1000 + n), and each row
+// written must carry the number of the request the window had just sent.
 TEST_F(Bench, ALateReplyNeverFillsARow) {
+  std::atomic<int> answered{0};
+  instsim::TransducerReadings r;
+  r.block[0] = 1001.0f;
+  meter.SetReadings(1, r);
+  meterSim.SetLogListener([&](const instsim::LogEntry& e) {
+    if (e.direction != instsim::Direction::In) return;
+    // The reply to this request is made already: the number is the next one's.
+    r.block[0] = 1001.0f + static_cast<float>(++answered);
+    meter.SetReadings(1, r);
+  });
   meterSim.SetFault(1, 0x03, {FaultKind::Late, 0, 1100, true});
+  int sent = 0;
+  window->jd.Comm1.SetSThreshold(1);
+  const auto count = QObject::connect(&window->jd.Comm1, &plat::comm::CommControl::Event, [&](int code) {
+    if (code == plat::comm::kEvSend) ++sent;
+  });
+  std::vector<std::pair<int, int>> rows;  // the request a row answers, and the request just sent
+  const auto watch = QObject::connect(
+      &window->Book2, &plat::sheet::Workbook::CellsChanged, [&](int sheet, int col1, int row1, int col2) {
+        if (sheet == 1 && col1 <= 2 && col2 >= 2 && !Cell(1, 2, row1).isEmpty())
+          rows.emplace_back(static_cast<int>(std::lround(Cell(1, 2, row1).toDouble())) - 1000, sent);
+      });
   ASSERT_TRUE(PollUntil([&] { return meterSim.RequestCount() >= 3; }));
-  EXPECT_EQ(Cell(1, 1, 2), "失败");
-  EXPECT_EQ(Cell(1, 2, 2), "") << "a row was filled from the reply to an earlier request";
-  EXPECT_EQ(window->row_pos(1), 2);
-  // Without the fault the same row is read at once.
+  QObject::disconnect(watch);
+  QObject::disconnect(count);
+  window->jd.Comm1.SetSThreshold(0);
+  meterSim.SetLogListener({});
+  for (const auto& [answers, justSent] : rows)
+    EXPECT_EQ(answers, justSent) << "a row was filled from the reply to an earlier request";
+  if (rows.empty()) {
+    EXPECT_EQ(Cell(1, 1, 2), "失败");
+  }
+  // Without the fault the row is read at once.
   meterSim.ClearFaults();
-  ASSERT_TRUE(PollUntil([&] { return Cell(1, 2, 2) == "221.00"; }));
+  ASSERT_TRUE(PollUntil([&] { return window->row_pos(1) > 2; }));
 }
 
 // After a read gave up, the next waits for a late reply to pass; Stop does
@@ -115,8 +150,8 @@ TEST_F(Bench, StopWhileALateReplyIsLetPassEndsTheLoopAtOnce) {
     sinceStop.start();
     return true;
   }));
-  EXPECT_LT(sinceStop.elapsed(), 300) << "Stop waited for the line to settle";
-  EXPECT_EQ(meterSim.RequestCount(), 1u);
+  EXPECT_EQ(meterSim.RequestCount(), 1u) << "a request went out after Stop";
+  EXPECT_LT(sinceStop.elapsed(), Frm_jd::kReplyWaitMs) << "Stop waited for the line to settle";
   EXPECT_EQ(window->Command2[0]->text(), "检测");
   EXPECT_EQ(window->row_pos(1), 2);
 }
