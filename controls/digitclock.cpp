@@ -24,7 +24,7 @@ void CDigitClock::OnTimer(int id) {
   if (m_bBlink && m_nCount % 2 == 1)
     text = m_bHoursMinutes ? QStringLiteral("  :  ") : QStringLiteral("  :  :  ");
   else if (m_bHoursMinutes)
-    text = QString::asprintf("%02d:%02d", t.hour(), t.minute());
+    text = QString::asprintf("%02d:%02d:", t.hour(), t.minute());
   else
     text = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
   SetText(text);

@@ -100,8 +100,8 @@ TEST_F(DigitClockTest, ShowsTheTimeAndBlinksEveryOtherTick) {
     const char* second;
   } cases[] = {{false, false, "09:05:07", "09:05:07"},
                {false, true, "  :  :  ", "09:05:07"},
-               {true, false, "09:05", "09:05"},
-               {true, true, "  :  ", "09:05"}};
+               {true, false, "09:05:", "09:05:"},
+               {true, true, "  :  ", "09:05:"}};
   for (const auto& c : cases) {
     clock.m_bHoursMinutes = c.hoursMinutes;
     clock.m_bBlink = c.blink;
