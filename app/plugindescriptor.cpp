@@ -2,17 +2,15 @@
 
 #include "controls/xmldoc.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace plugins {
 
 std::optional<Descriptor> ReadDescriptorFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const std::optional<QByteArray> text = ReadDescriptorText(path);
+  if (!text) return std::nullopt;
   // The parser reads up to a terminating zero.
-  QByteArray bytes = f.readAll();
+  QByteArray bytes = *text;
   bytes.append('\0').append('\0');
   Descriptor d;
   // Children are found in document order only; a fresh walk per element reads

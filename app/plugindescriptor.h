@@ -19,6 +19,8 @@ struct Descriptor {
 };
 
 // Reads and parses a descriptor; nullopt when it cannot be opened or read.
+// One that does not parse, or is too large to be read (kMaxDescriptorBytes),
+// gives every element empty.
 std::optional<Descriptor> ReadDescriptorFile(const QString& path);
 
 // A descriptor's title becomes the model title, and with it part of record

@@ -11,7 +11,7 @@ namespace plugins {
 QStringList CategoryFolders(const QString& appDir) {
   const QDir folder(appDir + QLatin1Char('/') + QLatin1String(kFolder));
   QStringList folders;
-  for (const QFileInfo& category : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+  for (const QFileInfo& category : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
     folders << category.filePath();
   return folders;
 }
@@ -23,9 +23,9 @@ bool IsProgramFile(const QFileInfo& file) {
 CategoryFiles ListCategory(const QString& folder) {
   const QDir dir(folder);
   CategoryFiles files;
-  for (const QFileInfo& plg : dir.entryInfoList({QStringLiteral("*.plg")}, QDir::Files, QDir::Name))
+  for (const QFileInfo& plg : dir.entryInfoList({QStringLiteral("*.plg")}, QDir::Files | QDir::Hidden, QDir::Name))
     files.descriptors << plg.filePath();
-  for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
+  for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
     if (IsProgramFile(f)) files.programs << f.filePath();
   return files;
 }

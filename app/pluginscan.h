@@ -12,9 +12,11 @@
 
 namespace plugins {
 
-// Full paths of the category folders, in name order; none without "plugins".
+// Full paths of the category folders, hidden ones too, in name order; none
+// without "plugins".
 QStringList CategoryFolders(const QString& appDir);
 
+// Hidden files count like the others.
 struct CategoryFiles {
   QStringList descriptors;  // "*.plg"
   QStringList programs;     // the files IsProgramFile accepts

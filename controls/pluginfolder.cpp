@@ -1,12 +1,23 @@
 #include "controls/pluginfolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace plugins {
 
 bool IsPlainFileName(const QString& name) {
-  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-         !name.contains(QLatin1String(".."));
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+std::optional<QByteArray> ReadDescriptorText(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Read one byte past the limit rather than trust the size the file
+  // reports: a file can grow while it is read.
+  QByteArray bytes = f.read(kMaxDescriptorBytes + 1);
+  if (bytes.size() > kMaxDescriptorBytes) return QByteArray();
+  return bytes;
 }
 
 QString FindDescriptor(const QString& appDir, int n, const QString& name) {

@@ -3,7 +3,10 @@
 // "plugins" folder, and which file describes a plug-in model. The frame and
 // the Modbus poll pages look them up the same way.
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace plugins {
 
@@ -12,8 +15,18 @@ inline constexpr char kFolder[] = "plugins";
 // opened from the tree are looked up here.
 inline constexpr char kNewProducts[] = "新产品";
 
+// Descriptors are a few hundred bytes. A larger one is not read: indexing
+// hundreds of megabytes would hold the start up for minutes.
+inline constexpr qint64 kMaxDescriptorBytes = 1024 * 1024;
+
+// The bytes of a descriptor; nullopt when it cannot be opened. One larger
+// than kMaxDescriptorBytes reads as no bytes at all, which no reader takes
+// for a document: it counts as malformed.
+std::optional<QByteArray> ReadDescriptorText(const QString& path);
+
 // A name that stays inside the folder it is joined to: not empty, no path
-// separator of either kind and no "..".
+// separator of either kind, and neither "." nor "..". Dots within a name
+// ("KM..A") are part of it.
 bool IsPlainFileName(const QString& name);
 
 // The descriptor of plug-in model number n: "tk<n>.plg" in the new-products

@@ -149,7 +149,14 @@ void CXmlDoc::ResetPos() {
 bool CXmlDoc::Parse(const char* text) {
   m_iFree = 1;
   ResetPos();
-  m_strDoc = text ? QByteArray(text) : QByteArray();
+  const std::size_t length = text ? std::strlen(text) : 0;
+  if (length > kMaxDocumentBytes) {
+    m_strDoc.clear();
+    m_elems.assign(1, XMLELEM{});
+    m_strError = QStringLiteral("Document larger than %1 bytes").arg(kMaxDocumentBytes);
+    return false;
+  }
+  m_strDoc = QByteArray(text, static_cast<qsizetype>(length));
   const std::size_t want = static_cast<std::size_t>(m_strDoc.size()) / 64 + 8;
   if (m_elems.size() < want) m_elems.resize(want);
   m_elems[0] = XMLELEM{};

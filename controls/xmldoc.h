@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <climits>
+#include <cstddef>
 #include <vector>
 
 // One indexed element; every field is a byte offset into the document except
@@ -30,6 +32,9 @@ class CXmlDoc {
  public:
   // Deeper documents are refused instead of exhausting the stack.
   static constexpr int kMaxDepth = 256;
+  // Offsets into the document are ints, as the records keep them; a longer
+  // document is refused before any offset or sum of them could overflow.
+  static constexpr std::size_t kMaxDocumentBytes = INT_MAX / 2;
 
   CXmlDoc();
   virtual ~CXmlDoc() = default;

@@ -8,8 +8,6 @@
 #include "platform/window/msgbox.h"
 #include "print/textprinter.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -92,10 +90,10 @@ CModbusPollPage::PluginLayout CModbusPollPage::ApplyPluginLayout() {
     return m_plugin;
   }
   m_plugin = PluginLayout::kApplied;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return PluginLayout::kApplied;
+  const std::optional<QByteArray> text = plugins::ReadDescriptorText(path);
+  if (!text) return PluginLayout::kApplied;
   // The reader stops at a terminating zero.
-  QByteArray bytes = file.readAll();
+  QByteArray bytes = *text;
   bytes.append('\0');
   CXmlDoc doc;
   if (!doc.Parse(bytes.constData())) return PluginLayout::kApplied;

@@ -35,4 +35,24 @@ TEST(PluginDescriptor, ElementsAreReadInAnyOrderFromGbk) {
   EXPECT_FALSE(plugins::ReadDescriptorFile(NewProducts() + "/none.plg"));
 }
 
+// An oversized descriptor is not read at all, and reads as one that does not
+// parse: every element empty.
+TEST(PluginDescriptor, OneOverTheSizeLimitReadsAsMalformed) {
+  const QByteArray head = plat::text::ToCp936(QStringLiteral("<plg><type>3</type><title>大表</title><lei>6</lei>"));
+  const QByteArray tail = "</plg>";
+  struct {
+    qint64 size;
+    const char* title;
+  } cases[] = {{plugins::kMaxDescriptorBytes, "大表"}, {plugins::kMaxDescriptorBytes + 1, ""}};
+  for (const auto& c : cases) {
+    const QString path = NewProducts() + "/big.plg";
+    Put(path, head + QByteArray(c.size - head.size() - tail.size(), ' ') + tail);
+    const auto d = plugins::ReadDescriptorFile(path);
+    ASSERT_TRUE(d) << c.size;
+    EXPECT_EQ(d->title, QString::fromUtf8(c.title)) << c.size;
+    EXPECT_EQ(d->type.isEmpty(), *c.title == 0) << c.size;
+    EXPECT_EQ(d->lei.isEmpty(), *c.title == 0) << c.size;
+  }
+}
+
 }  // namespace

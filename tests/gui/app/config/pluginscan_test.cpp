@@ -74,6 +74,26 @@ TEST_F(PluginScanTest, CategoriesAndFilesComeInNameOrder) {
   EXPECT_EQ(a.descriptors.size(), 2);
 }
 
+// An operator may keep a category or a file hidden; the scan still takes it,
+// in name order with the others.
+TEST_F(PluginScanTest, HiddenCategoriesAndFilesAreScannedToo) {
+  Descriptor(QStringLiteral("plugins/.local/.first.plg"), "1", QStringLiteral("t"));
+  Descriptor(QStringLiteral("plugins/.local/second.plg"), "1", QStringLiteral("t"));
+  Put(QStringLiteral("plugins/.local/.tool"), "#!/bin/sh\n", true);
+  Descriptor(QStringLiteral("plugins/open/m.plg"), "1", QStringLiteral("t"));
+
+  const QStringList folders = plugins::CategoryFolders(Dir());
+  ASSERT_EQ(folders.size(), 2);
+  EXPECT_TRUE(folders[0].endsWith(QStringLiteral("/plugins/.local")));
+  EXPECT_TRUE(folders[1].endsWith(QStringLiteral("/plugins/open")));
+  const plugins::CategoryFiles local = plugins::ListCategory(folders[0]);
+  QStringList names;
+  for (const QString& p : local.descriptors) names << QFileInfo(p).fileName();
+  EXPECT_EQ(names, QStringList({".first.plg", "second.plg"}));
+  ASSERT_EQ(local.programs.size(), 1);
+  EXPECT_EQ(QFileInfo(local.programs[0]).fileName(), QStringLiteral(".tool"));
+}
+
 TEST_F(PluginScanTest, NoPluginFolderMeansNoCategories) { EXPECT_TRUE(plugins::CategoryFolders(Dir()).isEmpty()); }
 
 TEST_F(PluginScanTest, SavedKeyIsMatchedWithItsTitleWhateverTheDigits) {

@@ -81,6 +81,31 @@ TEST_F(PluginTest, DescriptorTitleWithAPathIsSkipped) {
   EXPECT_EQ(KeyOf(FindItem(f, QStringLiteral("好"))), QStringLiteral("tk11")) << "the skipped file takes no number";
 }
 
+// Dots inside a title are part of the name; only "." and ".." name folders.
+// A hidden category is scanned like any other, in name order.
+TEST_F(PluginTest, TitlesWithDotsAndHiddenCategoriesAreTaken) {
+  WriteDescriptor(kNew, QStringLiteral("a.plg"), "1", QStringLiteral("KM..A"), "0");
+  WriteDescriptor(kNew, QStringLiteral("b.plg"), "1", QStringLiteral(".."), "0");
+  WriteDescriptor(kNew, QStringLiteral("c.plg"), "1", QStringLiteral("."), "0");
+  WriteDescriptor(QStringLiteral(".mine"), QStringLiteral(".d.plg"), "1", QStringLiteral("自用"), "0");
+  CMainFrame& f = Open();
+  EXPECT_EQ(KeyOf(FindItem(f, QStringLiteral("自用"))), QStringLiteral("tk11"));
+  EXPECT_EQ(KeyOf(FindItem(f, QStringLiteral("KM..A"))), QStringLiteral("tk12"));
+  EXPECT_EQ(FindItem(f, QStringLiteral("..")), nullptr);
+  EXPECT_EQ(FindItem(f, QStringLiteral(".")), nullptr);
+  Pick(FindItem(f, QStringLiteral("KM..A")));
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("tk12"));
+  EXPECT_EQ(g_appState.m_strModelTitle, QStringLiteral("KM..A"));
+  ASSERT_TRUE(f.ShutDown());
+  EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("00  0tk12KM..A"));
+  Close();
+
+  CMainFrame& again = Open();
+  EXPECT_EQ(g_appState.m_strModel, QStringLiteral("tk12"));
+  EXPECT_EQ(g_appState.m_strModelTitle, QStringLiteral("KM..A")) << "the next start reopens it";
+  EXPECT_EQ(again.m_hCurItem, FindItem(again, QStringLiteral("KM..A")));
+}
+
 TEST_F(PluginTest, ProgramsAreExecutableFilesAndButtonsStartThem) {
   WriteProgram(QStringLiteral("plugins/generic/b-tool"));
   WriteProgram(QStringLiteral("plugins/generic/a.exe"));

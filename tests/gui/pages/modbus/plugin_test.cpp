@@ -175,4 +175,29 @@ TEST_F(PluginLayout, DescriptorThatDoesNotParseLeavesTheTemplate) {
   EXPECT_TRUE(page->GetDlgItem(plat::dlg::kIdOk)->isEnabled());
 }
 
+// A descriptor over the size limit is not read; the page keeps its template
+// as it does for one that does not parse.
+TEST_F(PluginLayout, DescriptorOverTheSizeLimitLeavesTheTemplate) {
+  const QByteArray head = plat::text::ToCp936(Named(QStringLiteral("大表"))).chopped(6);
+  const QByteArray tail = "</plg>";
+  struct {
+    qint64 size;
+    bool read;
+  } cases[] = {{plugins::kMaxDescriptorBytes, true}, {plugins::kMaxDescriptorBytes + 1, false}};
+  for (const auto& c : cases) {
+    const QString path = Folder() + "/tk6.plg";
+    QDir().mkpath(Folder());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(head + QByteArray(c.size - head.size() - tail.size(), ' ') + tail);
+    f.close();
+    testsupport::BoxRecorder boxes;
+    Open(QStringLiteral("tk16"), QStringLiteral("Meter E"));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(page->GetDlgItemText(kBoxes[0]), c.read ? QStringLiteral("U:") : QStringLiteral("电压：")) << c.size;
+    EXPECT_EQ(Item(1)->isVisible(), !c.read) << c.size;
+    TearDown();
+  }
+}
+
 }  // namespace

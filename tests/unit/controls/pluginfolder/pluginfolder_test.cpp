@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QString NewProducts() {
@@ -26,8 +28,8 @@ TEST(PluginFolder, OnlyPlainNamesAreJoinedToTheFolder) {
   struct {
     const char* name;
     bool plain;
-  } cases[] = {{"KM9000", true}, {"新表", true},  {"", false},   {"../io", false},
-               {"a/b", false},   {"a\\b", false}, {"..", false}, {"x..y", false}};
+  } cases[] = {{"KM9000", true}, {"新表", true}, {"KM..A", true}, {"...", true}, {".hidden", true}, {"", false},
+               {"../io", false}, {"a/b", false}, {"a\\b", false}, {"..", false}, {".", false}};
   for (const auto& c : cases) EXPECT_EQ(plugins::IsPlainFileName(QString::fromUtf8(c.name)), c.plain) << c.name;
 }
 
@@ -41,6 +43,25 @@ TEST(PluginFolder, NumberFirstThenPlainTitle) {
   EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "../secret").isEmpty()) << "a title must not leave the folder";
   EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "").isEmpty());
   EXPECT_TRUE(plugins::FindDescriptor(dir, 5, "Meter B").isEmpty());
+}
+
+// A descriptor is a few hundred bytes; a huge one would hold the start up for
+// minutes while the parser indexes it, three times over.
+TEST(PluginFolder, DescriptorsOverOneMebibyteAreNotRead) {
+  const QString path = NewProducts() + "/big.plg";
+  struct {
+    qint64 size;
+    bool read;
+  } cases[] = {{0, true}, {plugins::kMaxDescriptorBytes, true}, {plugins::kMaxDescriptorBytes + 1, false}};
+  for (const auto& c : cases) {
+    const QByteArray bytes = "<plg>" + QByteArray(c.size > 11 ? c.size - 11 : 0, ' ') + "</plg>";
+    Put(path, bytes.left(c.size));
+    const std::optional<QByteArray> text = plugins::ReadDescriptorText(path);
+    ASSERT_TRUE(text) << c.size;
+    EXPECT_EQ(text->size(), c.read ? c.size : 0) << "an oversized file reads as empty, which does not parse";
+    EXPECT_TRUE(!c.read || *text == bytes.left(c.size)) << c.size;
+  }
+  EXPECT_FALSE(plugins::ReadDescriptorText(NewProducts() + "/none.plg")) << "a missing file cannot be opened";
 }
 
 // The poll pages take the number from the model key as it stands, which the
