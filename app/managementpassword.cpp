@@ -66,7 +66,8 @@ std::optional<Parsed> Parse(const QString& record) {
 std::optional<QString> ReadRecord() {
   CRegistry reg(plat::reg::Root::kLocalMachine);
   QString record;
-  if (!reg.Open(kKey) || !reg.ReadString(kValue, record)) return std::nullopt;
+  // Every operator checks the password; only the administrator may write it.
+  if (!reg.Open(kKey, plat::reg::Access::kRead) || !reg.ReadString(kValue, record)) return std::nullopt;
   return record;
 }
 

@@ -5,9 +5,9 @@ namespace {
 constexpr int kValueBytes = 200;
 }  // namespace
 
-bool CRegistry::Open(const QString& subKey) {
+bool CRegistry::Open(const QString& subKey, plat::reg::Access access) {
   plat::reg::Key key;
-  if (!key.Open(m_root, subKey, plat::reg::Access::kAll)) return false;
+  if (!key.Open(m_root, subKey, access)) return false;
   m_key = key;
   return true;
 }

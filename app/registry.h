@@ -13,8 +13,10 @@ class CRegistry {
   CRegistry(const CRegistry&) = delete;
   CRegistry& operator=(const CRegistry&) = delete;
 
-  // Opens a key below the root with full access; on success it is the key held.
-  bool Open(const QString& subKey);
+  // Opens a key below the root, with full access unless asked for less; on
+  // success it is the key held. Only an administrator gets write access to
+  // the machine root.
+  bool Open(const QString& subKey, plat::reg::Access access = plat::reg::Access::kAll);
   // Creates (or opens) a key below the one held, or below the root when none
   // is held; on success it is the key held.
   bool Create(const QString& name);

@@ -4,6 +4,7 @@
 #include "app/managementpassword.h"
 
 #include "app/registry.h"
+#include "tests/support/common/ordinaryuser.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -84,6 +85,31 @@ TEST(ManagementPassword, StoredInTheMachineSettings) {
   EXPECT_EQ(management::Check(QStringLiteral("ab12")), Verdict::kRight);
   EXPECT_EQ(management::Check(QStringLiteral("ab21")), Verdict::kWrong);
   Forget();
+}
+
+// The administrator sets the password; the operators who then run the
+// program may read the machine's settings but not write them.
+TEST(ManagementPassword, AnOperatorWithoutRightsChecksThePasswordTheAdministratorSet) {
+  testsupport::MachineSettings machine;
+  ASSERT_TRUE(management::StoreRecord(management::MakeRecord(QStringLiteral("ab12"), kFewRounds)));
+  machine.Lock();
+  {
+    testsupport::OrdinaryUser op;
+    ASSERT_TRUE(op.Active());
+    QFile store(machine.File());
+    ASSERT_FALSE(store.open(QIODevice::ReadWrite)) << "the operator must not be able to write the settings";
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly)) << "but may read them";
+    store.close();
+
+    EXPECT_TRUE(management::IsSet()) << "management mode would be refused as \"未设置管理密码！\"";
+    EXPECT_EQ(management::Check(QStringLiteral("ab12")), Verdict::kRight);
+    EXPECT_EQ(management::Check(QStringLiteral("ab21")), Verdict::kWrong);
+    EXPECT_FALSE(management::StoreRecord(management::MakeRecord(QStringLiteral("zz99"), kFewRounds)))
+        << "only the administrator changes the password";
+    EXPECT_EQ(management::Check(QStringLiteral("zz99")), Verdict::kWrong);
+  }
+  machine.Unlock();
+  EXPECT_EQ(management::Check(QStringLiteral("ab12")), Verdict::kRight);
 }
 
 struct CommandCase {

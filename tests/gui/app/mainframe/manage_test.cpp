@@ -7,6 +7,7 @@
 #include "app/managementpassword.h"
 #include "app/registry.h"
 #include "link/appstate.h"
+#include "tests/support/common/ordinaryuser.h"
 #include "tests/support/print/modal.h"
 
 #include <QLineEdit>
@@ -118,6 +119,23 @@ TEST_F(ManageTest, ASecondEntryClearsTheTicks) {
   boxes.Answer(plat::win::kIdOk);
   ASSERT_TRUE(f.ShutDown());
   EXPECT_EQ(ReadFile(QStringLiteral("tk.txt")), Gbk(QStringLiteral("二")) + "\r\n" + QByteArray(48, '0') + "\r\n");
+}
+
+// The administrator set the password; an operator who may not write the
+// machine's settings opens the mode with it.
+TEST_F(ManageTest, AnOperatorWithoutRightsEntersWithThePassword) {
+  testsupport::MachineSettings machine;
+  SetPassword(QStringLiteral("ab12"));
+  machine.Lock();
+  CMainFrame& f = Open();
+  {
+    testsupport::OrdinaryUser op;
+    ASSERT_TRUE(op.Active());
+    Manage(f, QStringLiteral("车间"), {QStringLiteral("ab12")});
+  }
+  EXPECT_TRUE(boxes.calls.empty()) << boxes.LastText().toStdString();
+  EXPECT_EQ(g_appState.m_strPendingTitle, QStringLiteral("车间"));
+  EXPECT_TRUE(f.m_wndTree->HasCheckBoxes());
 }
 
 TEST_F(ManageTest, CancelChangesNothing) {
