@@ -55,11 +55,7 @@ int main(int argc, char** argv) {
   RegisterModbusPages();
 
   CMeterHostApp app;
-  // A shutdown or logout must not cost the operator the settings of the run;
-  // one that comes while the window is still being built is taken up once it
-  // stands.
+  // A shutdown or logout must not cost the operator the settings of the run.
   lifecycle::StopSignals stopSignals;
-  if (!app.InitInstance()) return app.ExitInstance(1);
-  stopSignals.Listen([&app] { app.MainWindow()->EndWithoutAsking(); });
-  return app.ExitInstance(QApplication::exec());
+  return app.Run(stopSignals);
 }

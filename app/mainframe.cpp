@@ -102,6 +102,7 @@ int CMainFrame::OnCreate() {
   g_appState.m_hLangDll = plat::res::LoadPack(QStringLiteral("chn.dll"));
   sources.chineseDllLoaded = !g_appState.m_hLangDll.IsNull();
   g_appState.m_bEnglish = config::DecideLanguage(sources);
+  m_bLanguageRead = true;
   const bool english = g_appState.m_bEnglish != 0;
   const models::Captions captions = models::CaptionsFor(english);
   // The labels of the start differ from those the language switch sets.
@@ -509,8 +510,8 @@ void CMainFrame::OnPageChanged() {
 
 bool CMainFrame::ShutDown() {
   const bool english = g_appState.m_bEnglish != 0;
-  if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(english, apptext::kExitUnsaved),
-                                               QString(), kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
+  if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(english, apptext::kExitUnsaved), QString(),
+                                               kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return false;
   SaveAtExit(Asking::kOperator);
   // Pages close their record files when they go; do it now, before the
@@ -520,22 +521,25 @@ bool CMainFrame::ShutDown() {
 }
 
 void CMainFrame::EndWithoutAsking() {
+  // The pages stay: they go with the window once the loops have unwound, not
+  // under a dialog of theirs that is still open.
   SaveAtExit(Asking::kNobody);
-  // Every loop ends, a modal one too; the pages go with the window once the
-  // loops have unwound, not under a dialog of theirs that is still open.
-  QCoreApplication::exit(0);
 }
 
 void CMainFrame::SaveAtExit(Asking asking) {
   const QString& dir = g_appState.m_szAppDir;
-  if (!config::WriteLangFile(dir, g_appState.m_bEnglish) && asking == Asking::kOperator)
+  // A run ended while the window was still being built writes back only what
+  // it had read; the rest of the files is still the operator's.
+  if (m_bLanguageRead && !config::WriteLangFile(dir, g_appState.m_bEnglish) && asking == Asking::kOperator)
     MessageBox(this, Text(apptext::kConfigNotWritten));
-  const int port = m_wndToolBar->m_cboPort->currentIndex();
-  const int baud = m_wndToolBar->m_cboBaud->currentIndex();
-  QString model = g_appState.m_strModel;
-  if (model.startsWith(QLatin1String("tk"))) model += g_appState.m_strModelTitle;
-  config::WriteIoFile(dir, config::FormatIoLine(port >= 0 ? port : m_nReadPortIndex,
-                                                baud >= 0 ? baud : m_nReadBaudIndex, g_appState.m_nAddress, model));
+  if (m_bIoRead) {
+    const int port = m_wndToolBar->m_cboPort->currentIndex();
+    const int baud = m_wndToolBar->m_cboBaud->currentIndex();
+    QString model = g_appState.m_strModel;
+    if (model.startsWith(QLatin1String("tk"))) model += g_appState.m_strModelTitle;
+    config::WriteIoFile(dir, config::FormatIoLine(port >= 0 ? port : m_nReadPortIndex,
+                                                  baud >= 0 ? baud : m_nReadBaudIndex, g_appState.m_nAddress, model));
+  }
   if (m_bDisplayChanged) RestoreDisplayMode();
   // The module choice of management mode is saved only on the operator's yes.
   if (asking == Asking::kOperator && !g_appState.m_strPendingTitle.isEmpty() &&
@@ -544,7 +548,7 @@ void CMainFrame::SaveAtExit(Asking asking) {
     for (bool checked : m_modelChecked) flags += checked ? QLatin1Char('1') : QLatin1Char('0');
     config::WriteTreeFile(dir, g_appState.m_strPendingTitle, flags);
   }
-  config::WriteRegistryLanguage(g_appState.m_bEnglish);
+  if (m_bLanguageRead) config::WriteRegistryLanguage(g_appState.m_bEnglish);
 }
 
 // --- the model tree
@@ -763,6 +767,7 @@ void CMainFrame::OpenConfiguredModel() {
     g_commPort.m_nPort = 1;
     g_commPort.m_strBaud = QStringLiteral("300");
   }
+  m_bIoRead = true;
   // A run ended before its exit leaves the line written at start, which names
   // no model; it opens the first model as a missing file does, or the window
   // would come up without a single page.
@@ -920,8 +925,8 @@ void CMainFrame::OnModelSelected() {
     CCheckTree::GetItemImage(selected, &image, &selectedImage);
     if (key == g_appState.m_strModel || QStringLiteral("tk%1%2").arg(selectedImage).arg(image) == g_appState.m_strModel)
       return;
-    if (MessageBox(this, TextIn(english, apptext::kConfirmModel), QString(),
-                   kBoxOkCancel | kBoxDefaultButton2) == kIdCancel) {
+    if (MessageBox(this, TextIn(english, apptext::kConfirmModel), QString(), kBoxOkCancel | kBoxDefaultButton2) ==
+        kIdCancel) {
       m_wndTree->SelectItem(m_hCurItem);
       return;
     }
@@ -947,9 +952,8 @@ void CMainFrame::OnLanguage() {
     MessageBox(this, RefusalWhileCommunicating(!toEnglish));
     return;
   }
-  if (g_appState.m_bUnsaved != 0 &&
-      MessageBox(this, TextIn(!toEnglish, apptext::kLanguageUnsaved),
-                 QString(), kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
+  if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(!toEnglish, apptext::kLanguageUnsaved), QString(),
+                                               kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return;
   plat::res::FreePack(g_appState.m_hLangDll);
   g_appState.m_hLangDll = plat::res::Module();
@@ -1021,8 +1025,7 @@ void CMainFrame::EnsurePluginNodes() {
 void CMainFrame::OnAddProgram() {
   const bool english = g_appState.m_bEnglish != 0;
   if (m_nProgramCount >= kMaxPrograms) {
-    MessageBox(this,
-               TextIn(english, apptext::kProgramsFull));
+    MessageBox(this, TextIn(english, apptext::kProgramsFull));
     return;
   }
   g_appState.m_bPickProgram = 1;

@@ -117,7 +117,8 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   bool ShutDown();
   // A run ended from outside (a system shutdown, a logout, a kill): the
   // settings are saved as at exit but nothing is asked, since nobody may be
-  // there to answer, and the message loop ends.
+  // there to answer. Also while the window is still being built: what it has
+  // not read yet is not written. Ending the loops is the application's part.
   void EndWithoutAsking();
 
   // No menu of the toolkit's own over the toolbars and docking bars.
@@ -216,6 +217,9 @@ class CMainFrame : public QMainWindow, public plat::win::MsgWindow {
   // The list indices "io.65" held, written back while a list has no selection.
   int m_nReadPortIndex = 0;
   int m_nReadBaudIndex = 0;
+  // How far the start has read the settings.
+  bool m_bLanguageRead = false;
+  bool m_bIoRead = false;
   // Management mode's ticks by model, in flag order, kept across rebuilds.
   std::array<bool, models::kTreeModelCount> m_modelChecked{};
 };

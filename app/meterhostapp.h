@@ -9,6 +9,10 @@
 
 class CMainFrame;
 
+namespace lifecycle {
+class StopSignals;
+}
+
 class CMeterHostApp {
  public:
   static constexpr int kSplashMs = 1000;
@@ -20,6 +24,16 @@ class CMeterHostApp {
   ~CMeterHostApp();
   CMeterHostApp(const CMeterHostApp&) = delete;
   CMeterHostApp& operator=(const CMeterHostApp&) = delete;
+
+  // Runs the program: the start, the message loop and the end, listening to
+  // `stop` from the first moment. The program's exit code.
+  int Run(lifecycle::StopSignals& stop);
+  // A run ended from outside (a system shutdown, a logout, a kill), at any
+  // moment, the start included: the window saves what it has read so far,
+  // without asking; every loop that runs ends, a modal one too, and every
+  // one opened after it ends at once, so no box holds the end up.
+  void EndFromOutside();
+  bool IsEnding() const { return m_bEnding; }
 
   // True when the main window was created and shown.
   bool InitInstance();
@@ -39,4 +53,5 @@ class CMeterHostApp {
 
  private:
   std::unique_ptr<CMainFrame> m_pMainWnd;
+  bool m_bEnding = false;
 };

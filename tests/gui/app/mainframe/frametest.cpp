@@ -10,15 +10,22 @@
 #include "tests/support/paths/buildpath.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 namespace apptest {
 
 int FakePage::s_live = 0;
+std::function<void()> FakePage::s_onCreate;
 
 // The DDE window stand-in is no page and is not counted.
-FakePage::FakePage(const char* cls) : m_cls(cls) { s_live += IsPage() ? 1 : 0; }
+FakePage::FakePage(const char* cls) : m_cls(cls) {
+  if (!IsPage()) return;
+  ++s_live;
+  if (s_onCreate) s_onCreate();
+}
 FakePage::~FakePage() { s_live -= IsPage() ? 1 : 0; }
 bool FakePage::IsPage() const { return QByteArray(m_cls) != kDdeWindowClass; }
 
@@ -99,6 +106,17 @@ void WriteDescriptor(const QString& category, const QString& name, const QString
   WriteFile(QStringLiteral("plugins/") + category + u'/' + name, Gbk(xml));
 }
 
+bool LoopRuns() {
+  QEventLoop loop;
+  bool ended = false;
+  QTimer::singleShot(0, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  loop.exec();
+  return ended;
+}
+
 QTreeWidgetItem* FindItem(const CMainFrame& f, const QString& text, QTreeWidgetItem* under) {
   for (QTreeWidgetItemIterator it(f.m_wndTree); *it; ++it) {
     if ((*it)->text(0) != text) continue;
@@ -124,6 +142,7 @@ int ModelItemCount(const CMainFrame& f) {
 
 void FrameTest::SetUp() {
   RegisterFakes();
+  FakePage::s_onCreate = {};
   g_appState.m_strModel.clear();
   g_appState.m_strModelTitle.clear();
   g_appState.m_strTitle.clear();
@@ -145,6 +164,7 @@ void FrameTest::SetUp() {
 }
 
 void FrameTest::TearDown() {
+  FakePage::s_onCreate = {};
   Close();
   EXPECT_EQ(FakePage::s_live, 0) << "pages outlived the frame";
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FakePage : public plat::dlg::Dialog {
   bool IsPage() const;
   const char* m_cls;
   static int s_live;  // pages alive
+  // Run as each page is created, as a page that shows a box as it opens.
+  static std::function<void()> s_onCreate;
 };
 
 // Registers the fakes (once per process) for every page class the model
@@ -58,6 +61,10 @@ QByteArray Gbk(const QString& text);
 // A descriptor in plugins/<category>/<name>.
 void WriteDescriptor(const QString& category, const QString& name, const QString& type, const QString& title,
                      const QString& lei, const QString& yb = QString());
+
+// Whether an event loop started now runs until it is ended, rather than
+// returning at once as it does while the process is told to end every loop.
+bool LoopRuns();
 
 QTreeWidgetItem* FindItem(const CMainFrame& f, const QString& text, QTreeWidgetItem* under = nullptr);
 QStringList ChildTexts(QTreeWidgetItem* item);

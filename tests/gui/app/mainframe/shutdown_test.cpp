@@ -81,6 +81,29 @@ TEST_F(ShutDownTest, EndedFromOutsideSavesTheSettingsAndAsksNothing) {
   EXPECT_EQ(ReadFile(QStringLiteral("lang.txt")), QByteArray("1"));
 }
 
+// The window saves; ending the loops is the application's part. A window
+// ended outside any loop (as here) leaves the process able to run loops.
+TEST_F(ShutDownTest, EndedFromOutsideLeavesLaterLoopsRunning) {
+  CMainFrame& f = Open();
+  f.EndWithoutAsking();
+  EXPECT_TRUE(LoopRuns()) << "a dialog opened later would close at once";
+  EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("00  06501"));
+}
+
+// Ended before it has read anything, the window writes nothing: what the
+// files hold is still the operator's.
+TEST_F(ShutDownTest, EndedBeforeItWasBuiltWritesNothing) {
+  WriteFile(QStringLiteral("io.65"), "42 12KM6133");
+  WriteFile(QStringLiteral("lang.txt"), "1");
+  config::WriteRegistryLanguage(1);
+  CMainFrame f;
+  f.EndWithoutAsking();
+  EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("42 12KM6133"));
+  EXPECT_EQ(ReadFile(QStringLiteral("lang.txt")), QByteArray("1"));
+  EXPECT_EQ(config::ReadRegistryLanguage(), QStringLiteral("1"));
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(ShutDownTest, ListWithoutSelectionKeepsTheIndexThatWasRead) {
   WriteFile(QStringLiteral("io.65"), "92  3KM6133");
   CMainFrame& f = Open();
