@@ -20,6 +20,7 @@
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/runtimeclass.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/toolkitlanguage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,6 +105,7 @@ int CMainFrame::OnCreate() {
   g_appState.m_bEnglish = config::DecideLanguage(sources);
   m_bLanguageRead = true;
   const bool english = g_appState.m_bEnglish != 0;
+  plat::win::SetToolkitLanguage(english ? plat::win::ToolkitLanguage::kEnglish : plat::win::ToolkitLanguage::kChinese);
   const models::Captions captions = models::CaptionsFor(english);
   // The labels of the start differ from those the language switch sets.
   const QString record = TextIn(english, apptext::kRecord);
@@ -987,6 +989,8 @@ void CMainFrame::OnLanguage() {
   if (!toEnglish) QThread::msleep(1000);
   if (g_appState.m_hLangDll.IsNull()) MessageBox(this, QString::fromUtf8(t.packFailed));
   g_appState.m_bEnglish = toEnglish ? 1 : 0;
+  plat::win::SetToolkitLanguage(toEnglish ? plat::win::ToolkitLanguage::kEnglish
+                                          : plat::win::ToolkitLanguage::kChinese);
   m_wndToolBar->m_stcPort->setText(QString::fromUtf8(t.port));
   m_wndToolBar->m_stcBaud->setText(QString::fromUtf8(t.baud));
   m_wndToolBar->m_chkRecord->setText(QString::fromUtf8(t.record));

@@ -8,6 +8,7 @@
 #include "platform/chart/chartkit.h"
 #include "platform/resources/resources.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/toolkitlanguage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ int CMeterHostApp::ExitInstance(int loopCode) {
   plat::chart::KitEntry(plat::chart::kProcessDetach);
   plat::res::FreePack(g_appState.m_hLangDll);
   g_appState.m_hLangDll = plat::res::Module();
+  plat::win::SetToolkitLanguage(plat::win::ToolkitLanguage::kEnglish);
   return loopCode;
 }
 

@@ -3,6 +3,7 @@
 
 #include "calbench/frm_jd.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/toolkitlanguage.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("calbench"));
   plat::win::SetAppName(QStringLiteral("仪表检测"));
+  // Its windows speak Chinese only; so do Qt's file dialogs and buttons.
+  plat::win::SetToolkitLanguage(plat::win::ToolkitLanguage::kChinese);
   // The program's files lie beside it, wherever it was started from.
   Frm_jd window(QApplication::applicationDirPath());
   window.show();

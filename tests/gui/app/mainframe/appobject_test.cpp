@@ -52,9 +52,12 @@ TEST_F(AppObjectTest, SplashPausesOneSecondEvenWithoutItsPicture) {
   ASSERT_NE(app.MainWindow(), nullptr);
   EXPECT_TRUE(app.MainWindow()->isVisible());
   EXPECT_TRUE(plat::chart::KitAttached());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
   EXPECT_EQ(app.ExitInstance(0), 0);
   EXPECT_FALSE(plat::chart::KitAttached());
   EXPECT_TRUE(g_appState.m_hLangDll.IsNull()) << "the pack is freed at exit";
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"))
+      << "and Qt's Chinese texts with it";
 }
 
 TEST_F(AppObjectTest, SplashIsOnScreenDuringThePause) {

@@ -7,6 +7,7 @@
 #include "link/commport.h"
 #include "platform/dialog/runtimeclass.h"
 #include "platform/text/text.h"
+#include "platform/window/toolkitlanguage.h"
 #include "tests/support/paths/buildpath.h"
 
 #include <QDir>
@@ -195,6 +196,7 @@ void FrameTest::Close() {
   plat::res::FreePack(g_appState.m_hLangDll);
   g_appState.m_hLangDll = plat::res::Module();
   plat::res::SetResourceModule(plat::res::Module());
+  plat::win::SetToolkitLanguage(plat::win::ToolkitLanguage::kEnglish);
 }
 
 }  // namespace apptest

@@ -6,6 +6,7 @@
 #include "link/appstate.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 
@@ -43,6 +44,27 @@ TEST_F(LanguageTest, VoltageMeterReopensUnderItsEnglishKey) {
   EXPECT_EQ(f.m_wndToolBar->m_stcPort->text(), QStringLiteral("端口:"));
   EXPECT_EQ(TabsOf(f)[0].caption, QStringLiteral("召测"));
   EXPECT_EQ(f.m_dlgDde->GetDlgItemText(1004), QStringLiteral("自动更新"));
+}
+
+// The file, print and page dialogs and the standard buttons come from Qt.
+QString QtCancel() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }
+
+TEST_F(LanguageTest, QtsOwnDialogsSpeakTheLanguageOfTheProgram) {
+  CMainFrame& f = Open();
+  EXPECT_EQ(QtCancel(), QStringLiteral("取消"));
+  g_appState.m_bCommunicating = true;
+  plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);
+  g_appState.m_bCommunicating = false;
+  EXPECT_EQ(QtCancel(), QStringLiteral("取消")) << "a refused switch changes nothing";
+  plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);
+  EXPECT_EQ(QtCancel(), QStringLiteral("Cancel"));
+  plat::win::SendCommand(f.GetSafeHwnd(), ID_LANGUAGE);
+  EXPECT_EQ(QtCancel(), QStringLiteral("取消"));
+  Close();
+
+  WriteFile(QStringLiteral("lang.txt"), "1");
+  Open();
+  EXPECT_EQ(QtCancel(), QStringLiteral("Cancel")) << "an English start";
 }
 
 TEST_F(LanguageTest, RefusedWhileCommunicating) {
