@@ -171,28 +171,45 @@ TEST_F(AppObjectTest, StopDuringAStartUpBoxEndsTheRunAndSavesTheSettings) {
   }
 }
 
-// The stop that comes while the loop runs, as it usually does.
+// The stop that comes while the loop runs, as it usually does: with nothing
+// open, or while a dialog waits for the operator (its loop ends too).
 TEST_F(AppObjectTest, StopWhileRunningSavesTheSettingsAndEndsTheLoop) {
-  WriteFile(QStringLiteral("io.65"), "42 12KM6133");
-  CMeterHostApp app;
-  app.m_pause = [](int) {};
-  EarlierAction earlier;
-  lifecycle::StopSignals stop;
-  ASSERT_TRUE(ProgramCatches(SIGTERM));
-  // Once the loop runs: the operator picks 9600 baud, then the system shuts down.
-  std::function<void()> whenRunning = [&] {
-    if (QThread::currentThread()->loopLevel() == 0 || !app.MainWindow()) {
-      QTimer::singleShot(10, whenRunning);
-      return;
-    }
-    app.MainWindow()->m_wndToolBar->m_cboBaud->setCurrentIndex(5);
-    ::raise(SIGTERM);
-  };
-  QTimer::singleShot(0, whenRunning);
-  EXPECT_EQ(app.Run(stop), 0);
-  EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("45 12KM6133"));
-  EXPECT_TRUE(boxes.calls.empty());
-  EXPECT_TRUE(LoopRuns());
+  for (const bool dialogOpen : {false, true}) {
+    SCOPED_TRACE(dialogOpen ? "a dialog open" : "nothing open");
+    WriteFile(QStringLiteral("io.65"), "42 12KM6133");
+    CMeterHostApp app;
+    app.m_pause = [](int) {};
+    EarlierAction earlier;
+    lifecycle::StopSignals stop;
+    ASSERT_TRUE(ProgramCatches(SIGTERM));
+    bool waitedOut = false;
+    QObject timers;  // no timer of this round outlives it
+    // Once the loop runs: the operator picks 9600 baud, then the system
+    // shuts down.
+    std::function<void()> whenRunning = [&] {
+      if (QThread::currentThread()->loopLevel() == 0 || !app.MainWindow()) {
+        QTimer::singleShot(10, &timers, whenRunning);
+        return;
+      }
+      app.MainWindow()->m_wndToolBar->m_cboBaud->setCurrentIndex(5);
+      if (!dialogOpen) {
+        ::raise(SIGTERM);
+        return;
+      }
+      QTimer::singleShot(50, &timers, [] { ::raise(SIGTERM); });
+      QTimer::singleShot(5000, &timers, [&] {
+        waitedOut = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      });
+      app.OnAppAbout();
+    };
+    QTimer::singleShot(0, &timers, whenRunning);
+    EXPECT_EQ(app.Run(stop), 0);
+    EXPECT_FALSE(waitedOut) << "the dialog outlived the stop";
+    EXPECT_EQ(ReadFile(QStringLiteral("io.65")), QByteArray("45 12KM6133"));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(LoopRuns());
+  }
 }
 
 }  // namespace
