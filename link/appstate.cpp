@@ -32,7 +32,7 @@ std::uint16_t CAppState::Crc16Step(std::uint8_t b, std::uint16_t poly, std::uint
   return crc;
 }
 
-float CAppState::GetFloatAt(int off) const { return FromWord(LoadLE(m_rxBuf + off + 4)); }
+float CAppState::GetFloatAt(int off) const { return FromWord(LoadLE(m_rxBuf + (off + 4))); }
 
 float CAppState::GetFloat(int i) const { return FromWord(LoadLE(m_rxBuf + 3 + 4 * i)); }
 
