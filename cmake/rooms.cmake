@@ -19,16 +19,39 @@ function(mh_program_file target src)
   target_sources(${target} PRIVATE ${MH_PROGRAM_DIR}/${name})
 endfunction()
 
-# A GoogleTest executable run headless by ctest. Cases are discovered when
-# ctest runs, so the build never starts a test binary.
+# A GoogleTest executable run headless by ctest, in shares (GoogleTest's
+# sharding): one start of the program runs a share of its cases. Starting a
+# program per case cost more than most cases take, many times more under the
+# sanitizers. A share holds about a dozen cases, counted from the sources'
+# test macros, so the shares still spread over the cores; every case runs in
+# exactly one share. SHARES sets the count where a few cases take most of the
+# time. A single case is run with --gtest_filter.
+set(MH_CASES_PER_SHARE 12)
 function(mh_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} mh_testmain GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  set(cases 0)
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(path ${src} ABSOLUTE)
+    if(path MATCHES "\\.cpp$")
+      file(STRINGS ${path} macros REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+      list(LENGTH macros n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shares "(${cases} + ${MH_CASES_PER_SHARE} - 1) / ${MH_CASES_PER_SHARE}")
+  if(T_SHARES)
+    set(shares ${T_SHARES})
+  elseif(shares LESS 1)
+    set(shares 1)
+  endif()
+  foreach(i RANGE 1 ${shares})
+    math(EXPR index "${i} - 1")
+    add_test(NAME ${name}:${i}/${shares} COMMAND ${name})
+    set_tests_properties(${name}:${i}/${shares} PROPERTIES TIMEOUT 1200 ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shares};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt. Used by
