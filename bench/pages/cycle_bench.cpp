@@ -12,7 +12,16 @@
 // The 63xx page asks one thing per meter; the 6505 page with every item ticked
 // asks seven, opening the port afresh before each item; the panel meters' page
 // with five items ticked asks five, the same way.
+//
+// BM_PagePath is the page path as the operator runs it: the pages with the
+// items their templates tick, the meters paced at a real rate, recording on
+// and the real DDE window taking every row (run inside dbus-run-session).
+// wire_share is the part of the elapsed time the wire needs, the request and
+// reply bytes x 10 / baud; page_ms_per_address is what the page adds to each
+// address. Goals: tk63 (basic values, PT, CT, energy) and km2102 (U and both
+// limits) at least 0.90 at 9600 baud; km2102 at least 0.70 at 115200.
 
+#include "app/ddedatadlg.h"
 #include "controls/editex.h"
 #include "controls/statusbarex.h"
 #include "link/appstate.h"
@@ -28,15 +37,19 @@
 #include "instsim/simulator.h"
 #include "instsim/sumprotocol.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -95,7 +108,7 @@ struct CycleSetup {
   int exchangesPerMeter;
   std::vector<int> ticked;  // item check boxes, ticked before Call
   std::vector<int> unticked = {};
-  const char* model = "";  // the model key, where the page asks for it
+  const char* model = "";     // the model key, where the page asks for it
   int wireBytesPerMeter = 0;  // request and reply bytes a meter, where the wire bound is reported
 };
 
@@ -231,6 +244,150 @@ void BM_ModbusPollCycle(benchmark::State& state) {
 BENCHMARK(BM_ModbusPollCycle)
     ->ArgNames({"record", "baud"})
     ->ArgsProduct({{0, 1}, {0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The page path at wire speed, a cycle over five meters with no delay; the
+// argument is the line's rate. Each iteration is one address, counted when
+// its row reaches the DDE window.
+struct PathSetup {
+  int templ;
+  int type;
+  const char* model;
+};
+
+constexpr int kPathMeters = 5;
+
+template <class Page>
+void RunPagePath(benchmark::State& state, const PathSetup& setup, instsim::Protocol& proto) {
+  const auto baud = static_cast<int>(state.range(0));
+  QTemporaryDir dir;
+  instsim::Simulator sim(proto);
+  if (!dir.isValid() || !sim.Start()) {
+    state.SkipWithError("no folder or no simulator");
+    return;
+  }
+  sim.SetPacingBaud(baud);
+  // Every byte either way, counted as the simulator logs it.
+  std::atomic<long> wireBytes{0};
+  std::atomic<long> faults{0};
+  sim.SetLogListener([&](const instsim::LogEntry& e) {
+    wireBytes += static_cast<long>(e.bytes.size());
+    if (!e.note.empty()) ++faults;
+  });
+  setenv("COM8", sim.DevicePath().c_str(), 1);
+  g_commPort.m_nPort = 8;
+  g_commPort.m_strBaud = QString::number(baud);
+  g_appState.m_szAppDir = dir.path();
+  g_appState.m_strModelTitle = g_appState.m_strModel = QString::fromUtf8(setup.model);
+  g_appState.m_nModelType = setup.type;
+  g_appState.m_bRecord = true;
+  g_appState.m_bDdeContinue = false;
+  g_appState.m_nAddress = kPathMeters;
+
+  Frame frame;
+  frame.resize(1024, 700);
+  auto dde = std::make_unique<CDdeDataDlg>();
+  if (!dde->Create(CDdeDataDlg::IDD, nullptr) || !g_commPort.m_hDdeWnd) {
+    state.SkipWithError("the DDE window did not start: run inside dbus-run-session");
+    return;
+  }
+  dde->DlgItem<QAbstractButton>(CDdeDataDlg::kIdAutoUpdate)->click();
+  dde->show();
+  CEditEx::SetBeep([] {});
+  {
+    Page page;
+    if (!page.Create(setup.templ, frame.centralWidget())) {
+      state.SkipWithError("template missing");
+      return;
+    }
+    page.setGeometry(frame.centralWidget()->rect());
+    page.show();
+    page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
+    page.OnCycleCheck();
+    page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
+    page.SetDlgItemText(CPollPage::IDC_DELAY, QStringLiteral("0"));
+    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+    if (!page.IsCycling()) {
+      state.SkipWithError("the cycle did not start");
+      return;
+    }
+    // Rows stop coming only when the page hangs: a row takes well under a
+    // second. The timer only wakes the wait of a page that has hung.
+    QTimer wake;
+    wake.start(500);
+    const auto rowsReach = [](int count) {
+      QDeadlineTimer deadline(10000);
+      while (g_appState.m_nDdeRow < count && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      return g_appState.m_nDdeRow >= count;
+    };
+    // The first round settles the windows; it is not counted.
+    if (!rowsReach(2 + kPathMeters)) {
+      state.SkipWithError("no rows from the page");
+      return;
+    }
+
+    long rows = 0;
+    const long bytesStart = wireBytes;
+    const long faultsStart = faults;
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    bool hung = false;
+    for (auto _ : state) {
+      // One address: its row reaches the DDE window.
+      if (!hung && !rowsReach(g_appState.m_nDdeRow + 1)) hung = true;
+      ++rows;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const long bytes = wireBytes - bytesStart;
+    const long spoilt = faults - faultsStart;
+    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+    while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    const double wire = static_cast<double>(bytes) * 10.0 / baud;
+    state.counters["wire_share"] = seconds > 0 ? wire / seconds : 0;
+    state.counters["wire_ms_per_address"] = rows > 0 ? wire / static_cast<double>(rows) * 1e3 : 0;
+    state.counters["page_ms_per_address"] = rows > 0 ? (seconds - wire) / static_cast<double>(rows) * 1e3 : 0;
+    state.counters["cpu_ms_per_address"] = rows > 0 ? cpu / static_cast<double>(rows) * 1e3 : 0;
+    if (hung) state.SkipWithError("the page stopped giving rows");
+    if (spoilt > 0) state.SkipWithError("the simulator logged frames it did not answer as asked");
+  }
+  CEditEx::SetBeep({});
+  dde->DestroyWindow();
+  dde.reset();
+  g_commPort.Close();
+  sim.Stop();
+  unsetenv("COM8");
+}
+
+// tk63 on template 125, the KMD714: the basic values, PT, CT and energy.
+void BM_Tk63Path(benchmark::State& state) {
+  instsim::SumProtocol proto;
+  for (int a = 1; a <= kPathMeters; ++a) proto.SetProfile(a, instsim::Profile::SinglePhase());
+  RunPagePath<tk63>(state, {125, 1, "KMD714"}, proto);
+}
+
+// km2102 on template 1210, the voltage meter: U and both limits.
+void BM_Km2102Path(benchmark::State& state) {
+  instsim::ModbusProtocol proto(instsim::PanelMeterFunctions());
+  for (int a = 1; a <= kPathMeters; ++a) instsim::AddSinglePhasePanel(proto, a);
+  RunPagePath<km2102>(state, {1210, 1, "电压表"}, proto);
+}
+
+BENCHMARK(BM_Tk63Path)
+    ->ArgName("baud")
+    ->Arg(9600)
+    ->Arg(115200)
+    ->MinTime(3.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Km2102Path)
+    ->ArgName("baud")
+    ->Arg(9600)
+    ->Arg(115200)
+    ->MinTime(3.0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
