@@ -105,6 +105,17 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
   // A late reply to the previous sequence must not be taken for the next one.
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
+  device_ = device;
+  baud_ = baud;
+  parity_ = parity;
+  return true;
+}
+
+bool Port::Reset(std::uint32_t baud, Parity parity) {
+  const speed_t speed = SpeedCode(baud);
+  if (fd_ < 0 || speed == B0 || !ApplySettings(fd_, speed, parity)) return false;
+  // As after an open: nothing that came before belongs to the next request.
+  if (tcflush(fd_, TCIOFLUSH) != 0) return false;
   baud_ = baud;
   parity_ = parity;
   return true;
@@ -120,6 +131,7 @@ void Port::Close() {
   fd_ = -1;
   ReleaseDeviceLock(lock_);
   lock_.clear();
+  device_.clear();
   baud_ = 0;
 }
 

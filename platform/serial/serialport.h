@@ -33,7 +33,14 @@ class Port {
   // is ours while it is open.
   [[nodiscard]] bool Open(const std::string& device, std::uint32_t baud, Parity parity);
   void Close();
+  // Sets the open line up again at this rate and parity and drops whatever
+  // either queue holds, as Open does, but keeps the device, its lock file and
+  // the exclusive mark. False when the line refuses: it has gone, or the
+  // rate is not offered.
+  [[nodiscard]] bool Reset(std::uint32_t baud, Parity parity);
   bool IsOpen() const { return fd_ >= 0; }
+  // The device as Open was given it; empty while closed.
+  const std::string& Device() const { return device_; }
   // The open line's descriptor, for waiting on it in an event loop; -1 when closed.
   int Descriptor() const { return fd_; }
 
@@ -57,6 +64,7 @@ class Port {
 
  private:
   int fd_ = -1;
+  std::string device_;
   std::string lock_;  // the lock file we took, empty when none
   std::uint32_t baud_ = 0;
   Parity parity_ = Parity::kNone;

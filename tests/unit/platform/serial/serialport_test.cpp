@@ -278,6 +278,50 @@ TEST_F(PtyLine, DiscardInputDropsWhatIsQueued) {
   EXPECT_EQ(b, 0x55) << "what comes after the discard is kept";
 }
 
+// Between the requests of a sequence the line is set up anew without being
+// given up: what came before is dropped, the chosen rate holds, and the
+// device and its lock stay ours.
+TEST_F(PtyLine, ResetDropsWhatIsQueuedAndSetsTheRateButKeepsTheDeviceAndItsLock) {
+  Send("\xAA\x01\x02");
+  ASSERT_TRUE(Settles(3));
+  ASSERT_TRUE(port.Reset(19200, Parity::kNone));
+  EXPECT_EQ(port.BytesQueued(), 0u) << "a late byte would start the next reply";
+  termios tio{};
+  ASSERT_EQ(tcgetattr(port.Descriptor(), &tio), 0);
+  EXPECT_EQ(cfgetospeed(&tio), speed_t(B19200));
+  EXPECT_EQ(port.ByteTime().count(), 520'833);
+  EXPECT_EQ(port.Device(), slave);
+  EXPECT_EQ(ReadLock(), TenColumns(getpid()));
+  Port other;
+  EXPECT_FALSE(other.Open(slave, 9600, Parity::kNone)) << "the port was free for a moment";
+  Send("\x55");
+  ASSERT_TRUE(Settles(1));
+  std::uint8_t b = 0;
+  EXPECT_EQ(port.Read(&b, 1), 1u);
+  EXPECT_EQ(b, 0x55) << "what comes after the reset is kept";
+}
+
+TEST_F(PtyLine, ResetRefusesARateNotOfferedAndLeavesTheLineAsItWas) {
+  EXPECT_FALSE(port.Reset(12345, Parity::kNone));
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.ByteTime().count(), 1'041'666);
+}
+
+TEST_F(PtyPort, ResetOfAClosedPortFails) {
+  Port p;
+  EXPECT_FALSE(p.Reset(9600, Parity::kNone));
+  ASSERT_TRUE(p.Open(slave, 9600, Parity::kNone));
+  p.Close();
+  EXPECT_FALSE(p.Reset(9600, Parity::kNone));
+  EXPECT_TRUE(p.Device().empty());
+}
+
+TEST_F(PtyLine, ResetOfALineThatHasGoneFails) {
+  close(master);  // the adapter pulled out
+  master = -1;
+  EXPECT_FALSE(port.Reset(9600, Parity::kNone));
+}
+
 TEST_F(PtyPort, ByteTimeCountsStartDataParityAndStopBitsAtTheRate) {
   struct {
     std::uint32_t baud;
