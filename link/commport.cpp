@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 CCommPort g_commPort;
 
@@ -56,6 +57,18 @@ bool CCommPort::Close() {
   return true;
 }
 
+bool CCommPort::Renew(int port, std::uint32_t baud, std::uint8_t parity) {
+  if (m_bOpened && m_hComm && (parity == 0 || parity == 2) && m_hComm->Device() == plat::serial::DeviceForPort(port) &&
+      m_hComm->Reset(baud, parity == 2 ? plat::serial::Parity::kEven : plat::serial::Parity::kNone)) {
+    m_nParity = parity;
+    m_tLastByte = {};
+    return true;
+  }
+  // Another device, or a line that refuses: as the reopen it stands for.
+  Close();
+  return Open(port, baud, parity);
+}
+
 void CCommPort::SettleLine() {
   using Clock = std::chrono::steady_clock;
   const Span byteTime = m_hComm->ByteTime();
@@ -78,6 +91,7 @@ void CCommPort::SettleLine() {
 }
 
 int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
+  const std::function<void()> whileOnLine = std::exchange(m_whileOnLine, {});
   if (!m_bOpened || !m_hComm) return 0;
   // Whatever is queued before the request goes out cannot be its reply: a
   // stray byte behind the last complete reply would otherwise become the
@@ -93,6 +107,10 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   // the whole wait.
   for (unsigned i = 0; i < len; ++i)
     if (!m_hComm->WriteByte(data[i], 1000)) return 0;
+  // The reply cannot start before the request has crossed the line: time
+  // enough for what the page put off. Replies that come meanwhile wait in
+  // the queue, and the wait below starts from the clock as it stands.
+  if (whileOnLine) whileOnLine();
 
   // The wait deliberately blocks the GUI thread without handling events: the
   // page's own timer starts only after this returns, and the notice is

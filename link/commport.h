@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CCommPort {
@@ -20,6 +21,11 @@ class CCommPort {
   [[nodiscard]] bool Open(int port, std::uint32_t baud, std::uint8_t parity);
   // Always true; closing a closed port does nothing.
   bool Close();
+  // The line for the next request of a sequence, as Close and Open would
+  // leave it: at this port, rate and parity, nothing queued, no quiet to wait
+  // for. A port open on the same device keeps the device and its locks; any
+  // other is opened afresh. False when the port could not be had.
+  [[nodiscard]] bool Renew(int port, std::uint32_t baud, std::uint8_t parity);
   // The longest the reply wait goes without looking at the queue.
   static constexpr std::chrono::milliseconds kWaitStep{5};
 
@@ -49,6 +55,12 @@ class CCommPort {
   int m_nWaitMs = 0;
   QString m_strError;
   int m_nLinkState = 0;
+  // Work that may wait until a request is on the line: what a page still
+  // has to show of the reply before it. SendAndWait takes it for the one
+  // request it sends and runs it after the last byte is written, so it
+  // overlaps the wire; it is dropped unrun when nothing was written. The
+  // page that sets it clears it again after its send.
+  std::function<void()> m_whileOnLine;
 
  private:
   // Before a request: waits until nothing has come for two byte times (at

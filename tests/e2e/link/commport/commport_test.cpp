@@ -380,6 +380,109 @@ TEST_F(CommPortTest, SecondOpenerIsRefusedWhileThePortIsOpen) {
   EXPECT_TRUE(other.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone));
 }
 
+// Between the items of a sequence a page sets the line up anew instead of
+// closing and opening it: what is queued goes, the chosen rate and parity
+// hold, and the device stays the page's.
+TEST_F(CommPortTest, RenewOnTheSameDeviceKeepsItDropsTheQueueAndTakesTheRate) {
+  const int spy = ::open(sim_.DevicePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(spy, 0);
+  ASSERT_TRUE(OpenPort(9600));
+  AskForBasicValues();
+  ASSERT_EQ(QueuedAfterSettling(24), 24u);
+  ASSERT_TRUE(g_commPort.Renew(kPort, 19200, 2));
+  EXPECT_TRUE(g_commPort.m_bOpened);
+  EXPECT_EQ(g_commPort.BytesWaiting(), 0u) << "a reply left over would be taken for the next request's";
+  EXPECT_EQ(LineSpeed(spy), B19200);
+  EXPECT_EQ(g_commPort.m_nParity, 2);
+  plat::serial::Port other;
+  EXPECT_FALSE(other.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone));
+  ::close(spy);
+
+  // The line goes on as one just opened.
+  ASSERT_TRUE(g_commPort.Renew(kPort, 9600, 0));
+  AskForBasicValues();
+  DeliverPosted();
+  EXPECT_EQ(notices_, (std::vector<int>{IDT_REPLY_READY, IDT_REPLY_READY}));
+  EXPECT_EQ(g_commPort.BytesWaiting(), 24u);
+  g_commPort.Close();
+  EXPECT_TRUE(other.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone)) << "Close lets the device go";
+}
+
+// A port the operator pointed elsewhere, one that has gone, and a line that
+// hung up are opened afresh, as the close and open a renewal stands for.
+TEST_F(CommPortTest, RenewOfAnotherDeviceOrOfAGoneLineOpensAfresh) {
+  instsim::SumProtocol proto;
+  instsim::Simulator second(proto);
+  ASSERT_TRUE(second.Start());
+  const std::string var = "COM" + std::to_string(kPort);
+  ASSERT_TRUE(OpenPort());
+  setenv(var.c_str(), second.DevicePath().c_str(), 1);
+  ASSERT_TRUE(g_commPort.Renew(kPort, 9600, 0));
+  EXPECT_EQ(g_commPort.m_hComm->Device(), second.DevicePath());
+  plat::serial::Port first;
+  EXPECT_TRUE(first.Open(sim_.DevicePath(), 9600, plat::serial::Parity::kNone)) << "the first device was kept";
+  first.Close();
+
+  setenv(var.c_str(), "/nonexistent/ttyUSB9", 1);
+  EXPECT_FALSE(g_commPort.Renew(kPort, 9600, 0));
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  EXPECT_FALSE(g_commPort.m_hComm);
+
+  setenv(var.c_str(), second.DevicePath().c_str(), 1);
+  ASSERT_TRUE(g_commPort.Renew(kPort, 9600, 0)) << "a closed port is opened";
+  second.Stop();  // the adapter pulled out
+  EXPECT_FALSE(g_commPort.Renew(kPort, 9600, 0));
+  EXPECT_FALSE(g_commPort.m_bOpened);
+}
+
+// What a page puts off until its next request is on the line runs once, after
+// the request is written and before the wait; the wait still sees the reply.
+struct OnLineCase {
+  const char* what;
+  friend void PrintTo(const OnLineCase& c, std::ostream* os) { *os << c.what; }
+  bool open;
+  bool farEndGone;
+  bool runs;
+  bool notice;
+};
+
+class CommPortOnLine : public CommPortTest, public ::testing::WithParamInterface<OnLineCase> {};
+
+TEST_P(CommPortOnLine, WorkPutOffRunsWhileTheLineCarriesTheRequest) {
+  const OnLineCase& c = GetParam();
+  sim_.SetPacingBaud(9600);
+  if (c.open) {
+    ASSERT_TRUE(OpenPort(9600));
+  }
+  if (c.farEndGone) sim_.Stop();
+  int runs = 0;
+  std::size_t requestsSeen = 0;
+  g_commPort.m_whileOnLine = [&] {
+    ++runs;
+    // Longer than the reply takes: the reply waits in the queue meanwhile.
+    ASSERT_TRUE(sim_.WaitForRequests(1, 10s)) << "the request was not on the line";
+    requestsSeen = sim_.RequestCount();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(notices_.empty());
+  };
+  g_commPort.m_nExpectLen = 24;
+  g_commPort.m_nWaitMs = 1000;
+  const auto frame = BuildRequest(kMeter24, 0x10);
+  EXPECT_EQ(g_commPort.SendAndWait(frame.data(), 4) != 0, c.runs) << c.what;
+  EXPECT_EQ(runs, c.runs ? 1 : 0) << c.what;
+  EXPECT_EQ(requestsSeen, c.runs ? 1u : 0u) << c.what;
+  EXPECT_FALSE(g_commPort.m_whileOnLine) << c.what << ": left for the next request";
+  DeliverPosted();
+  EXPECT_EQ(notices_.size(), c.notice ? 1u : 0u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, CommPortOnLine,
+    ::testing::Values(OnLineCase{"request written, reply in during the work", true, false, true, true},
+                      OnLineCase{"port closed: nothing written, the work dropped", false, false, false, false},
+                      OnLineCase{"line takes no byte: the work dropped", true, true, false, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(CommPortTest, ReadStoresNoMoreThanTheRoomGiven) {
   ASSERT_TRUE(OpenPort());
   AskForBasicValues();
