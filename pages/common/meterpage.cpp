@@ -33,6 +33,9 @@ CMeterPage::CMeterPage(CFrameRules& rules, const std::vector<int>& items)
     : m_nAddr(g_appState.m_nAddress), m_nStep(-1), m_rules(rules), m_items(items) {}
 
 CMeterPage::~CMeterPage() {
+  // Nothing is queued once the page is back in the event loop; what might be
+  // would call into parts of the page that are gone.
+  m_pending.clear();
   // A page ended while its request waits leaves no port open behind it.
   if (m_bInFlight) ClosePort();
 }
@@ -61,6 +64,14 @@ bool CMeterPage::ReopenPort() {
   const long baud = Atol(g_commPort.m_strBaud);
   return g_commPort.Open(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)),
                          static_cast<std::uint8_t>(LineParity())) &&
+         g_commPort.m_bOpened;
+}
+
+bool CMeterPage::RenewPort() {
+  g_commPort.m_hNotifyWnd = GetSafeHwnd();
+  const long baud = Atol(g_commPort.m_strBaud);
+  return g_commPort.Renew(g_commPort.m_nPort, static_cast<std::uint32_t>(std::max(0L, baud)),
+                          static_cast<std::uint8_t>(LineParity())) &&
          g_commPort.m_bOpened;
 }
 
@@ -158,13 +169,38 @@ int CMeterPage::NextTickedItem(int after) const {
 
 // --- the sequence
 
+void CMeterPage::Later(std::function<void()> work) {
+  if (!ShowsRepliesOnTheLine()) {
+    work();
+    return;
+  }
+  m_pending.push_back({m_nCurAddr, std::move(work)});
+}
+
+void CMeterPage::ShowPending() {
+  while (!m_pending.empty()) {
+    const Pending p = std::move(m_pending.front());
+    m_pending.pop_front();
+    const int current = m_nCurAddr;
+    m_nCurAddr = p.addr;
+    p.work();
+    m_nCurAddr = current;
+  }
+}
+
 void CMeterPage::SendStep(int step) {
   const StepInfo info = Step(step);
   m_nStep = step;
   m_bInFlight = true;
   g_commPort.m_hNotifyWnd = GetSafeHwnd();
   g_commPort.m_nWaitMs = info.waitMs;
-  if (!SendFrame(step, m_nCurAddr)) {
+  // What is left to show of the last reply is done while the line carries
+  // this request; whatever the send did not take along, right after it.
+  if (!m_pending.empty()) g_commPort.m_whileOnLine = [this] { ShowPending(); };
+  const bool sent = SendFrame(step, m_nCurAddr);
+  g_commPort.m_whileOnLine = nullptr;
+  ShowPending();
+  if (!sent) {
     // Nothing went out, so nothing can come back: no wait for it.
     m_bInFlight = false;
     EndSequence(true);
@@ -178,6 +214,7 @@ void CMeterPage::OnTimer(int id) {
   g_appState.m_strRxHex.clear();
   if (id != IDT_REPLY_READY && id != IDT_REPLY_TIMEOUT) {
     OnOtherTimer(id);
+    ShowPending();
     return;
   }
   KillTimer(IDT_REPLY_TIMEOUT);
@@ -188,6 +225,7 @@ void CMeterPage::OnTimer(int id) {
     OnReplyReady();
   else
     OnReplyTimeout();
+  ShowPending();
 }
 
 void CMeterPage::OnReplyReady() {
@@ -196,15 +234,18 @@ void CMeterPage::OnReplyReady() {
 }
 
 void CMeterPage::JudgeReply(unsigned n) {
-  g_appState.m_strRxHex = plat::text::HexText(std::span(g_appState.m_rxBuf, n));
-  const StepInfo info = Step(m_nStep);
-  if (IsReplyGood(std::span<const std::uint8_t>(g_appState.m_rxBuf, n), static_cast<std::size_t>(info.replyLen))) {
-    Decode(m_nStep);
+  const std::span<const std::uint8_t> reply(g_appState.m_rxBuf, n);
+  g_appState.m_strRxHex = plat::text::HexText(reply);
+  const int step = m_nStep;
+  const StepInfo info = Step(step);
+  if (IsReplyGood(reply, static_cast<std::size_t>(info.replyLen))) {
+    // Into the labels and the row at once: that draws nothing yet.
+    Decode(step);
   } else {
-    ReportRejected(m_nStep);
+    Later([this, step] { ReportRejected(step); });
     ++m_nRejected;
     g_commPort.m_strError += info.name;
-    OnStepFailed(m_nStep);
+    Later([this, step] { OnStepFailed(step); });
   }
 }
 
@@ -226,6 +267,7 @@ void CMeterPage::TakeReplyOffline(int step, std::span<const std::uint8_t> reply)
   const std::size_t n = std::min(reply.size(), std::size_t(CAppState::kRxBufSize));
   std::copy_n(reply.begin(), n, g_appState.m_rxBuf);
   JudgeReply(static_cast<unsigned>(n));
+  ShowPending();
   m_nStep = was;
 }
 
@@ -257,7 +299,7 @@ void CMeterPage::Continue(bool afterReply) {
     EndSequence(false);
     return;
   }
-  if ((afterReply && ReopenBeforeEachStep() && !ReopenPort()) || !g_commPort.m_bOpened) {
+  if ((afterReply && ReopenBeforeEachStep() && !RenewPort()) || !g_commPort.m_bOpened) {
     EndSequence(true);
     return;
   }

@@ -10,6 +10,15 @@
 //
 // Everything runs on the GUI thread. The send routine blocks for at most the
 // reply wait; the reply notice is a posted timer message handled afterwards.
+//
+// A page may show its replies on the line (ShowsRepliesOnTheLine): a reply
+// is judged, counted and decoded into the labels and the row at once, which
+// draws nothing yet; the next request goes out, and what is drawn or handed
+// on (status texts, LED, the address's record row and DDE hand-off) is done
+// while the line carries that request. What is so put off is done in the
+// order it was queued, and before the page returns to the event loop; only
+// the poll page's end of an address may wait for the next address's first
+// request, over the cycle's zero delay.
 
 #include "controls/bannerlabel.h"
 #include "controls/editex.h"
@@ -21,6 +30,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -101,9 +112,14 @@ class CMeterPage : public plat::dlg::Dialog {
   virtual void Decode(int step) = 0;
   // A rejected or missing reply; pages that reset the step's labels do it here.
   virtual void OnStepFailed(int step) { (void)step; }
-  // Whether the port is closed and opened again before each further step
-  // after a reply (never after a time-out).
+  // Whether the line is set up anew before each further step after a reply
+  // (never after a time-out), as a close and open would leave it.
   virtual bool ReopenBeforeEachStep() const { return false; }
+  // Whether the page shows a reply once its next request is on the line
+  // rather than before that request goes out. Only for a page whose reports
+  // of a step rest on nothing but the step and the address, and whose
+  // sequence end is the poll page's own.
+  virtual bool ShowsRepliesOnTheLine() const { return false; }
   // Whether Call (or Set) closes an open port and opens it anew, or takes an
   // open port as it is and opens it only when closed.
   virtual bool ReopenAtStart() const { return true; }
@@ -135,6 +151,14 @@ class CMeterPage : public plat::dlg::Dialog {
   // Timer ids other than the reply notice and the reply wait.
   virtual void OnOtherTimer(int id) { (void)id; }
 
+  // What the operator is to see of the address in flight: done at once, or,
+  // on a page that shows its replies on the line, queued until the next
+  // request is written or the page is about to return to the event loop.
+  // It runs with m_nCurAddr at the address it was queued for.
+  void Later(std::function<void()> work);
+  // Does whatever is queued, in order.
+  void ShowPending();
+
   // --- shared helpers
   bool OnInitDialog() override;
   void DoDataExchange(plat::dlg::DataExchange& dx) override;
@@ -149,6 +173,10 @@ class CMeterPage : public plat::dlg::Dialog {
   static void TellMainWindow(int command);
   // Closes the port when open and opens it at the chosen port and baud rate.
   [[nodiscard]] bool ReopenPort();
+  // Between the steps of a sequence: the line as ReopenPort leaves it, at the
+  // chosen port, rate and parity with nothing queued, but the device and its
+  // locks kept; they are let go when the sequence ends.
+  [[nodiscard]] bool RenewPort();
   // The port for the first request of a Call or Set, as ReopenAtStart says.
   [[nodiscard]] bool OpenPortForStart();
   // Closes the port unless another page has taken it meanwhile.
@@ -175,7 +203,13 @@ class CMeterPage : public plat::dlg::Dialog {
   void Continue(bool afterReply);
   void EndSequence(bool portLost);
 
+  struct Pending {
+    int addr;
+    std::function<void()> work;
+  };
+
   const std::vector<int>& m_items;
+  std::deque<Pending> m_pending;
   bool m_bInFlight = false;
   bool m_bTimedOut = false;
   int m_nRejected = 0;

@@ -11,7 +11,9 @@
 
 #include "controls/curvechart.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +33,18 @@ CPollPage::CPollPage(const Layout& layout, CFrameRules& rules) : CMeterPage(rule
   m_nDelay = std::clamp(m_nDelay, layout.delayMin, layout.delayMax);
 }
 
-CPollPage::~CPollPage() = default;
+CPollPage::~CPollPage() {
+  // The program ends between two addresses of a cycle: the row of the one
+  // before is written all the same. The windows it would be shown in may be
+  // going already.
+  if (m_addressEnd && !m_addressEnd->outcome.timedOut && m_addressEnd->outcome.rejected == 0 && m_layout.records) {
+    m_strRow = std::move(m_addressEnd->row);
+    if (m_strRow.size() < 2) m_strRow.resize(2);
+    m_strRow[0] = LocalTime("%Y_%m_%d %H:%M:%S");
+    m_strRow[1] = QString::number(m_addressEnd->addr);
+    (void)PublishRecord(Line::kRow);
+  }
+}
 
 const plat::dlg::MessageMap& CPollPage::GetMessageMap() const {
   using M = plat::dlg::Map<CPollPage>;
@@ -118,6 +131,9 @@ void CPollPage::Show(int label, int column, const QString& text) {
 // --- Call and Stop
 
 void CPollPage::OnOK() {
+  // The address that ended last is seen, and its row recorded, before
+  // anything changes.
+  ShowAddressEnd();
   // Stop always stops, whatever the address fields hold.
   if (m_run == Run::kCycle) {
     Stop();
@@ -197,6 +213,7 @@ void CPollPage::Stop() {
 }
 
 void CPollPage::GoIdle() {
+  ShowAddressEnd();
   m_run = Run::kIdle;
   m_bCyclePass = false;
   KillTimer(IDT_CYCLE_DELAY);
@@ -220,6 +237,7 @@ void CPollPage::StartSequence() {
     // Every item unticked while the cycle runs: nothing to ask this time. The
     // cycle looks again after its delay, so ticking an item lets it go on.
     ClosePort();
+    ShowPending();
     if (m_run == Run::kCycle)
       SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));
     else
@@ -239,12 +257,19 @@ void CPollPage::OnCycleDelay() {
     GoIdle();
     return;
   }
+  NextCycleAddress();
+}
+
+void CPollPage::NextCycleAddress() {
+  // The address before is shown once this address's first request is on the line.
+  if (m_addressEnd) Later([this] { ShowAddressEnd(); });
   g_commPort.m_strError.clear();
-  SetLinkState(LED_BUSY);
+  Later([] { SetLinkState(LED_BUSY); });
   const bool kept = KeepsPortOverCycle() && g_commPort.m_bOpened && OwnsPort();
   if (!kept && !ReopenPort()) {
     // The line may come back (a cable, an adapter): try again at the next
     // delay, and go on by itself when it does. Stop ends the cycle as ever.
+    ShowPending();
     SetLinkState(LED_ERROR);
     Report(Text(pagetext::kPortError));
     SetTimer(IDT_CYCLE_DELAY, std::max(m_nDelay, kReopenRetryMinMs));
@@ -290,6 +315,41 @@ void CPollPage::PrepareOfflineReply() { m_strRow.assign(m_layout.columns.size(),
 
 void CPollPage::OnSequenceEnd(const Outcome& outcome) {
   m_nStep = m_layout.basicStep ? kBasicStep : 0;
+  // What is left to show of the address's last reply comes before its end.
+  ShowPending();
+  if (m_run != Run::kCycle || !KeepsPortOverCycle()) ClosePort();
+  if (m_run == Run::kCycle && m_nDelay == 0 && ShowsRepliesOnTheLine() && !outcome.portLost) {
+    // The next address's first request goes out at once; the operator sees
+    // this address while the line carries it.
+    m_addressEnd = AddressEnd{m_nCurAddr, outcome, g_commPort.m_strError, m_strRow};
+    SetTimer(IDT_CYCLE_DELAY, m_nDelay);
+    return;
+  }
+  ShowSequenceEnd(outcome, g_commPort.m_strError);
+  if (m_run == Run::kCycle)
+    SetTimer(IDT_CYCLE_DELAY, m_nDelay);
+  else
+    GoIdle();
+}
+
+void CPollPage::ShowAddressEnd() {
+  if (!m_addressEnd) return;
+  AddressEnd end = std::move(*m_addressEnd);
+  m_addressEnd.reset();
+  const int current = m_nCurAddr;
+  m_nCurAddr = end.addr;
+  m_strRow = std::move(end.row);
+  m_bRowAtOnce = true;
+  ShowSequenceEnd(end.outcome, end.failedItems);
+  m_bRowAtOnce = false;
+  m_nCurAddr = current;
+  // The windows that took the address (the DDE window's grid above all) are
+  // drawn now too, while the line is busy, rather than when its next reply
+  // is in.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void CPollPage::ShowSequenceEnd(const Outcome& outcome, const QString& failedItems) {
   const QString addr = QString::number(m_nCurAddr);
   if (outcome.portLost) {
     // Some item was never asked: the address has failed like a silent one.
@@ -300,7 +360,7 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
     // row, and the LED stays red.
     SetLinkState(LED_OK);
     if (outcome.rejected > 0) {
-      if (m_layout.failureSummary) Report(Text(pagetext::kCallFailedItems, {addr, g_commPort.m_strError}));
+      if (m_layout.failureSummary) Report(Text(pagetext::kCallFailedItems, {addr, failedItems}));
       SetLinkState(LED_ERROR);
     } else {
       const QString summary = Text(pagetext::kCallSuccess, {addr});
@@ -308,11 +368,6 @@ void CPollPage::OnSequenceEnd(const Outcome& outcome) {
       if (RowAtSequenceEnd()) WriteRecordRow(summary);
     }
   }
-  if (m_run != Run::kCycle || !KeepsPortOverCycle()) ClosePort();
-  if (m_run == Run::kCycle)
-    SetTimer(IDT_CYCLE_DELAY, m_nDelay);
-  else
-    GoIdle();
 }
 
 // --- records
@@ -336,8 +391,9 @@ bool CPollPage::PublishRecord(Line line) {
   }
   if (g_commPort.m_hDdeWnd) {
     // The header is taken before the cycle's first request goes out; a row
-    // waits until the page's handler has returned.
-    if (line == Line::kHeader && !m_layout.postHeader)
+    // waits until the page's handler has returned, unless the line carries
+    // the next request meanwhile: then the window takes it at once.
+    if ((line == Line::kHeader && !m_layout.postHeader) || (line == Line::kRow && m_bRowAtOnce))
       plat::win::SendMessage(g_commPort.m_hDdeWnd, plat::win::kWmTimer, IDT_RECORD_READY);
     else
       plat::win::PostTimer(g_commPort.m_hDdeWnd, IDT_RECORD_READY);

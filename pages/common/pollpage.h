@@ -17,6 +17,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CPollPage : public CMeterPage {
@@ -200,12 +201,31 @@ class CPollPage : public CMeterPage {
   void StartSequence();
   void PutChartPicture(const ReportCell& c);
   void OnCycleDelay();
+  // The cycle's next address: the port reopened and its first request sent.
+  void NextCycleAddress();
+  // What the operator sees at the end of an address: the LED, the summary
+  // or the port's failure, and the record row. failedItems: the names of
+  // the rejected items as the address left them.
+  void ShowSequenceEnd(const Outcome& outcome, const QString& failedItems);
+  // Shows the end of the address that waits for it, if one does.
+  void ShowAddressEnd();
   void PutCaptions();
   void OpenRecordFile();
   // The row of a good address: time and address, then published.
   void WriteRecordRow(const QString& summary);
 
+  // An address of a cycle without delay whose end is shown while the next
+  // address's first request is on the line: until then, what it left.
+  struct AddressEnd {
+    int addr;
+    Outcome outcome;
+    QString failedItems;
+    std::vector<QString> row;
+  };
+
   Run m_run = Run::kIdle;
+  std::optional<AddressEnd> m_addressEnd;
+  bool m_bRowAtOnce = false;     // the DDE window takes a row when it is published
   int m_firstStep = kBasicStep;  // where the sequences of this run begin
   bool m_bCyclePass = false;
 };

@@ -19,5 +19,7 @@ class km2102 : public CModbusPollPage {
  protected:
   bool OnInitDialog() override;
   void Decode(int step) override;
+  // Each reply is shown from its own bytes and step alone.
+  bool ShowsRepliesOnTheLine() const override { return true; }
   void PrintItems(CTextPrinter& tp) override;
 };

@@ -21,6 +21,8 @@ class tk63 : public CPollPage {
   StepInfo Step(int step) const override;
   bool SendFrame(int step, int addr) override;
   void Decode(int step) override;
+  // Each reply is shown from its own bytes and step alone.
+  bool ShowsRepliesOnTheLine() const override { return true; }
 
  private:
   void DecodeBasic();

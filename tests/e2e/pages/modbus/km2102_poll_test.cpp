@@ -7,12 +7,14 @@
 
 #include "controls/pluginfolder.h"
 #include "pages/modbus/modbusids.h"
+#include "platform/serial/serialport.h"
 #include "platform/text/text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -395,6 +397,146 @@ TEST_F(PollTest, CycleAfterRowsRanOnHandsNoSecondHeader) {
   const QString text = plat::text::FromCp936(file.readAll());
   EXPECT_EQ(text.count(QStringLiteral("时间,地址")), 1) << text.toStdString();
 }
+
+// A cycle without delay: each address is shown and recorded while the next
+// address's first request is on the line. Two meters whose limits are the
+// other way round, so a value shown against the wrong item or recorded under
+// the wrong address reads differently; Stop comes between two addresses, and
+// the address that ended last still reaches the pane, the DDE window and the
+// file.
+struct OwnItemCase {
+  const char* name;
+  float upper, lower;  // meter 1's; meter 2 has them the other way round
+  const char* upperText;
+  const char* lowerText;
+  friend void PrintTo(const OwnItemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PollOwnItems : public PollTest, public ::testing::WithParamInterface<OwnItemCase> {};
+
+TEST_P(PollOwnItems, EachValueIsShownAgainstItsOwnItemAndRecordedUnderItsAddress) {
+  const OwnItemCase& c = GetParam();
+  Open(1210, QStringLiteral("电压表"), 1);
+  instsim::PanelReadings one;
+  one.u = 220.0f;
+  one.upper = c.upper;
+  one.lower = c.lower;
+  instsim::PanelReadings two;
+  two.u = 110.0f;
+  two.upper = c.lower;
+  two.lower = c.upper;
+  Meter(1, one);
+  Meter(2, two);
+  g_appState.m_bRecord = true;
+  Dde();
+  SetCycle(*page, 1, 2, 0);
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return dde->rows.size() >= 6; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  Press();
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  QCoreApplication::sendPostedEvents();
+
+  // The labels hold the address the pane names last.
+  const QRegularExpressionMatch last =
+      QRegularExpression(QStringLiteral("^信息: 召测(\\d)号表：成功!$")).match(host->Pane());
+  ASSERT_TRUE(last.hasMatch()) << host->Pane().toStdString();
+  const bool first = last.captured(1) == QStringLiteral("1");
+  EXPECT_EQ(page->GetDlgItemText(IDC_UPPER), QString::fromUtf8(first ? c.upperText : c.lowerText));
+  EXPECT_EQ(page->GetDlgItemText(IDC_LOWER), QString::fromUtf8(first ? c.lowerText : c.upperText));
+  EXPECT_EQ(page->GetDlgItemText(IDC_U), QString::fromUtf8(first ? " 220.00" : " 110.00"));
+
+  // Every address the meters answered whole has its row, under its address,
+  // in the DDE window and in the file alike.
+  std::size_t answered = 0;
+  for (const auto& e : line.sim.Log())
+    if (e.direction == instsim::Direction::In && e.bytes.size() == 8 && (e.bytes[2] << 8 | e.bytes[3]) == 0x1902)
+      ++answered;
+  QStringList handed;
+  for (std::size_t i = 1; i < dde->rows.size(); ++i) {
+    const QStringList& row = dde->rows[i];
+    EXPECT_EQ(row.value(2), QString::fromUtf8(row.value(1) == QStringLiteral("1") ? " 220.00" : " 110.00"))
+        << "row " << i;
+    handed << row.value(1) + u',' + row.value(2);
+  }
+  EXPECT_EQ(static_cast<std::size_t>(handed.size()), answered) << "an address that ended has no row";
+  QFile file(g_appState.m_strRecordFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << g_appState.m_strRecordFile.toStdString();
+  QStringList written = plat::text::FromCp936(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+  for (QString& row : written) row = row.section(u',', 1, 2);
+  EXPECT_EQ(written, handed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PollOwnItems,
+                         ::testing::Values(OwnItemCase{"UpperAboveLower", 250.0f, 0.5f, " 250.00", "  0.500"},
+                                           OwnItemCase{"LowerAboveUpper", 0.5f, 250.0f, "  0.500", " 250.00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The page keeps the device between the items of a sequence: before each item
+// the line is still set up as the operator chose it last, and a line that has
+// gone ends the address as a lost port.
+class StepHookedKm2102 : public km2102 {
+ public:
+  static inline std::function<void(int)> afterDecode;
+
+ protected:
+  void Decode(int step) override {
+    km2102::Decode(step);
+    if (afterDecode) afterDecode(step);
+  }
+};
+
+struct BetweenItemsCase {
+  const char* name;
+  std::function<void(pagetest::ModbusLine&)> happen;  // after the voltage's reply
+  std::vector<int> asked;
+  const char* pane;
+  int lineBaud;  // the line's rate after the poll; 0: the line has gone
+  friend void PrintTo(const BetweenItemsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PollBetweenItems : public PollTest, public ::testing::WithParamInterface<BetweenItemsCase> {
+ protected:
+  void TearDown() override {
+    StepHookedKm2102::afterDecode = nullptr;
+    PollTest::TearDown();
+  }
+};
+
+TEST_P(PollBetweenItems, LineIsSetUpAsChosenBeforeEachItem) {
+  const BetweenItemsCase& c = GetParam();
+  Open(1210, QStringLiteral("电压表"), 1);
+  page.reset();
+  auto hooked = pagetest::MakePage<StepHookedKm2102>(*host, 1210);
+  Meter(1);
+  StepHookedKm2102::afterDecode = [&](int step) {
+    if (step == 0) c.happen(line);
+  };
+  ASSERT_TRUE(pagetest::Click(*hooked, plat::dlg::kIdOk));
+  ASSERT_TRUE(
+      WaitFor([&] { return !hooked->IsRequestInFlight() && hooked->GetDlgItem(plat::dlg::kIdOk)->isEnabled(); }));
+  EXPECT_EQ(ReadRegisters(), c.asked);
+  EXPECT_EQ(host->Pane(), QString::fromUtf8(c.pane));
+  EXPECT_EQ(g_commPort.m_nLinkState, c.lineBaud != 0 ? LED_OK : LED_ERROR);
+  EXPECT_FALSE(g_commPort.m_bOpened);
+  if (c.lineBaud != 0) {
+    EXPECT_EQ(line.sim.LineBaud(), c.lineBaud);
+    plat::serial::Port other;
+    EXPECT_TRUE(other.Open(line.sim.DevicePath(), 9600, plat::serial::Parity::kNone))
+        << "the device is let go at the end of the sequence";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Happenings, PollBetweenItems,
+    ::testing::Values(BetweenItemsCase{"RateChosenAnew",
+                                       [](pagetest::ModbusLine&) { g_commPort.m_strBaud = QStringLiteral("19200"); },
+                                       {0x1000, 0x1900, 0x1902},
+                                       "信息: 召测1号表：成功!",
+                                       19200},
+                      BetweenItemsCase{
+                          "LineHungUp", [](pagetest::ModbusLine& l) { l.sim.Stop(); }, {0x1000}, "打开端口错误！", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The port is lost between two items of a single poll: the address ends at
 // once and the page is ready for the next Call.

@@ -4,6 +4,7 @@
 
 #include "tests/e2e/pages/sum/pollfixture.h"
 
+#include "pages/sum/sumids.h"
 #include "platform/text/text.h"
 #include "tests/support/common/filesizelimit.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <ostream>
 
 namespace {
 
@@ -254,6 +257,103 @@ TEST_F(RecordTest, EnglishColumnsTakeTheTemplatesCaptions) {
   PollOnce();
   ASSERT_FALSE(dde->rows.empty());
   EXPECT_EQ(dde->rows[0], (QStringList{"Time", "Addr", "U:", "I:", "P:", "F:", " PF:", "Wh", "Time(Wh)"}));
+}
+
+// A cycle without delay: each address is shown and recorded while the next
+// address's first request is on the line. Two meters whose PT and CT ratios
+// are the other way round, so a value shown against the wrong item or
+// recorded under the wrong address reads differently; Stop comes between two
+// addresses, and the address that ended last still reaches the pane, the DDE
+// window and the file.
+struct OwnItemCase {
+  const char* name;
+  float pt, ct;  // meter 1's; meter 2 has them the other way round
+  const char* ptText;
+  const char* ctText;
+  friend void PrintTo(const OwnItemCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Tk63OwnItems : public RecordTest, public ::testing::WithParamInterface<OwnItemCase> {};
+
+TEST_P(Tk63OwnItems, EachValueIsShownAgainstItsOwnItemAndRecordedUnderItsAddress) {
+  const OwnItemCase& c = GetParam();
+  Open(125, 1);
+  instsim::Readings one = pagetest::Basic({220.0f, 5.0f, 1045.0f, 50.0f, 0.95f});
+  one.ptRatio = c.pt;
+  one.ctRatio = c.ct;
+  one.energy = 11.5f;
+  instsim::Readings two = pagetest::Basic({110.0f, 5.0f, 1045.0f, 50.0f, 0.95f});
+  two.ptRatio = c.ct;
+  two.ctRatio = c.pt;
+  two.energy = 22.25f;
+  Meter(1, instsim::Profile::SinglePhase(), one);
+  Meter(2, instsim::Profile::SinglePhase(), two);
+  g_appState.m_bRecord = true;
+  Dde();
+  SetCycle(1, 2, 0);
+  Call();
+  ASSERT_TRUE(WaitFor([this] { return dde->rows.size() >= 6; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  ASSERT_TRUE(pagetest::Click(*page, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  QCoreApplication::sendPostedEvents();
+
+  // The labels hold the address the pane names last.
+  const QRegularExpressionMatch last =
+      QRegularExpression(QStringLiteral("^信息: 召测(\\d)号表：成功!$")).match(host->Pane());
+  ASSERT_TRUE(last.hasMatch()) << host->Pane().toStdString();
+  const bool first = last.captured(1) == QStringLiteral("1");
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_PT), QString::fromUtf8(first ? c.ptText : c.ctText));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_CT), QString::fromUtf8(first ? c.ctText : c.ptText));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_U), QString::fromUtf8(first ? "220.00" : "110.00"));
+  EXPECT_EQ(page->GetDlgItemText(sumid::IDC_ENERGY), QString::fromUtf8(first ? "11.500" : "22.250"));
+
+  // Every address the meters answered whole has its row, under its address,
+  // in the DDE window and in the file alike.
+  std::size_t answered = 0;
+  for (const auto& e : line.sim.Log())
+    if (e.direction == instsim::Direction::Out && e.bytes.size() == 12) ++answered;
+  QStringList handed;
+  for (std::size_t i = 1; i < dde->rows.size(); ++i) {
+    const QStringList& row = dde->rows[i];
+    const bool one = row.value(1) == QStringLiteral("1");
+    EXPECT_EQ(row.value(2), QString::fromUtf8(one ? "220.00" : "110.00")) << "row " << i;
+    EXPECT_EQ(row.value(7), QString::fromUtf8(one ? "11.500" : "22.250")) << "row " << i;
+    handed << row.mid(1).join(u',');
+  }
+  EXPECT_EQ(static_cast<std::size_t>(handed.size()), answered) << "an address that ended has no row";
+  ASSERT_EQ(Records().size(), 1);
+  QStringList written = Lines(Read(Records()[0])).mid(1);
+  for (QString& row : written) row = row.mid(QStringLiteral("<time>,").size()).chopped(1);
+  EXPECT_EQ(written, handed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, Tk63OwnItems,
+                         ::testing::Values(OwnItemCase{"PtAboveCt", 100.0f, 2.5f, "100.0", "2.5"},
+                                           OwnItemCase{"CtAbovePt", 2.5f, 100.0f, "2.5", "100.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The page ends (the program is closed) between two addresses of a cycle
+// without delay: the address that ended last is in the file and the DDE
+// window all the same.
+TEST_F(RecordTest, PageEndedBetweenTwoAddressesKeepsTheLastRow) {
+  Open(125, 1);
+  Meter(1);
+  Meter(2);
+  g_appState.m_bRecord = true;
+  Dde();
+  SetCycle(1, 2, 0);
+  Call();
+  ASSERT_TRUE(WaitFor([this] { return dde->rows.size() >= 4; }));
+  ASSERT_TRUE(WaitFor([this] { return !page->IsRequestInFlight(); }));
+  page.reset();
+  QCoreApplication::sendPostedEvents();
+  std::size_t answered = 0;
+  for (const auto& e : line.sim.Log())
+    if (e.direction == instsim::Direction::Out && e.bytes.size() == 12) ++answered;
+  ASSERT_EQ(Records().size(), 1);
+  EXPECT_EQ(static_cast<std::size_t>(Lines(Read(Records()[0])).size()), 1 + answered);
+  EXPECT_EQ(dde->rows.size(), 1 + answered);
 }
 
 }  // namespace
