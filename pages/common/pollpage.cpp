@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -338,10 +339,13 @@ void CPollPage::ShowAddressEnd() {
   m_addressEnd.reset();
   const int current = m_nCurAddr;
   m_nCurAddr = end.addr;
-  m_strRow = std::move(end.row);
+  // The row in the making is the next address's: an ended address whose row
+  // is not published must leave none of its readings in it.
+  std::vector<QString> next = std::exchange(m_strRow, std::move(end.row));
   m_bRowAtOnce = true;
   ShowSequenceEnd(end.outcome, end.failedItems);
   m_bRowAtOnce = false;
+  m_strRow = std::move(next);
   m_nCurAddr = current;
   // The windows that took the address (the DDE window's grid above all) are
   // drawn now too, while the line is busy, rather than when its next reply

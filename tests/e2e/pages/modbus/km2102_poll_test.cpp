@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -537,6 +538,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BetweenItemsCase{
                           "LineHungUp", [](pagetest::ModbusLine& l) { l.sim.Stop(); }, {0x1000}, "打开端口错误！", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cycle without delay: meter 1 answers the voltage but spoils its upper
+// limit, so its address ends without a row, and the operator unticks the
+// voltage meanwhile. Meter 2's rows then hold no voltage: the reading meter 1
+// left behind is never recorded under another address.
+TEST_F(PollTest, ReadingOfAnAddressThatFailedNeverReachesTheNextAddresssRow) {
+  Open(1210, QStringLiteral("电压表"), 1);
+  page.reset();
+  auto hooked = pagetest::MakePage<StepHookedKm2102>(*host, 1210);
+  instsim::PanelReadings one;
+  one.u = 220.0f;
+  Meter(1, one);
+  Meter(2);
+  Dde();
+  bool once = false;
+  StepHookedKm2102::afterDecode = [&](int step) {
+    if (step != 0 || std::exchange(once, true)) return;
+    line.sim.SetFault(1, 0x03, Fault{FaultKind::BadCheck});  // meter 1's upper limit
+    hooked->CheckDlgButton(kBoxes[0], 0);
+  };
+  SetCycle(*hooked, 1, 2, 0);
+  ASSERT_TRUE(pagetest::Click(*hooked, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([this] { return RowsOf(*dde, "2").size() >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return !hooked->IsRequestInFlight(); }));
+  ASSERT_TRUE(pagetest::Click(*hooked, plat::dlg::kIdOk));
+  ASSERT_TRUE(WaitFor([&] { return !hooked->IsRequestInFlight() && !hooked->IsCycling(); }));
+  StepHookedKm2102::afterDecode = nullptr;
+  EXPECT_FALSE(host->panes.filter(QRegularExpression(QStringLiteral("^信息: 召测1号表--.+CRC校验错！$"))).isEmpty())
+      << "meter 1 failed as arranged";
+  for (std::size_t i = 1; i < dde->rows.size(); ++i)
+    EXPECT_EQ(dde->rows[i].value(2), QString()) << "row " << i << " of meter " << dde->rows[i].value(1).toStdString();
+}
 
 // The port is lost between two items of a single poll: the address ends at
 // once and the page is ready for the next Call.
