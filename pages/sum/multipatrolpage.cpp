@@ -56,11 +56,15 @@ bool CMultiPatrolPage::OnInitDialog() {
   CPatrolPage::OnInitDialog();
   CheckDlgButton(IDC_CONTINUE, 1);
   m_lblTitle.setText(Text(sumtext::kPatrolTitle, {g_appState.m_strModelTitle}));
-  LoadTemplate();
-  m_bSheetsByAddress = false;
+  LoadTemplateSheet();
   ShapeSheet(TemplateCaptions());
   m_grid.SheetSetBool(kOptionStored18, true);
   return true;
+}
+
+void CMultiPatrolPage::LoadTemplateSheet() {
+  LoadTemplate();
+  m_bSheetsByAddress = false;
 }
 
 QStringList CMultiPatrolPage::TemplateCaptions() const {
@@ -88,8 +92,7 @@ void CMultiPatrolPage::EnableRange(bool enable, bool generate) {
 void CMultiPatrolPage::OnGenerate() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
-  LoadTemplate();
-  m_bSheetsByAddress = false;
+  LoadTemplateSheet();
   (void)m_grid.SheetSetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
   m_grid.SheetSetTabStripFont(TabStripFont());
   const QStringList captions = TemplateCaptions();
@@ -115,8 +118,7 @@ void CMultiPatrolPage::OnGenerate() {
 void CMultiPatrolPage::OnClear() {
   if (!UpdateData(true)) return;
   g_appState.m_nAddress = m_nAddr;
-  LoadTemplate();
-  m_bSheetsByAddress = false;
+  LoadTemplateSheet();
   ShapeSheet(m_layout.cleared.isEmpty() ? TemplateCaptions() : m_layout.cleared);
   m_nRow = 1;
   EnableRange(true, true);

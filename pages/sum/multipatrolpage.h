@@ -69,6 +69,8 @@ class CMultiPatrolPage : public CPatrolPage {
   void OnPatrolStopped() override;
 
  private:
+  // The template's grid, with its one sheet not named after any address.
+  void LoadTemplateSheet();
   QStringList TemplateCaptions() const;
   // Widths, captions and counts of the addressed sheet.
   void ShapeSheet(const QStringList& captions);
