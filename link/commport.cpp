@@ -13,7 +13,7 @@ namespace {
 
 using Span = std::chrono::nanoseconds;
 
-// How long the reply wait leaves the queue alone while part of the reply is
+// How long the reply wait may leave the queue alone while part of the reply is
 // in. While bytes keep coming: until the last missing byte is almost due,
 // then in steps of a quarter byte, so the wait ends soon after the last
 // byte. Once the line has gone quiet: as long again as it has been quiet, so
@@ -129,10 +129,11 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
       // The first byte wakes the wait at once.
       m_hComm->WaitForInput(step);
     } else {
-      // With bytes queued the line reads as ready all along, so it cannot
-      // wake us; we look again when the reply may be complete.
+      // With bytes queued the line reads as ready all along; it wakes us
+      // once the whole reply is in (where the driver can count that far),
+      // else we look again when the reply may be complete.
       if (queued > seen) grewAt = now;
-      std::this_thread::sleep_for(std::min(step, NextLook(expect - queued, byteTime, now - grewAt)));
+      m_hComm->WaitForInput(std::min(step, NextLook(expect - queued, byteTime, now - grewAt)), expect);
     }
     seen = queued;
     queued = BytesWaiting();

@@ -61,6 +61,17 @@ bool ApplySettings(int fd, speed_t speed, Parity parity) {
   return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+// How many queued bytes make the line read as ready; false when the line
+// refuses (closed, gone).
+bool SetReadyCount(int fd, cc_t count) {
+  if (fd < 0) return false;
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return false;
+  if (tio.c_cc[VMIN] == count) return true;
+  tio.c_cc[VMIN] = count;
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
 }  // namespace
 
 std::string DeviceForPort(int n) {
@@ -142,28 +153,36 @@ std::size_t Port::BytesQueued() const {
   return static_cast<std::size_t>(n);
 }
 
-bool Port::WaitForInput(std::chrono::nanoseconds timeout) const {
+bool Port::WaitForInput(std::chrono::nanoseconds timeout, std::size_t count) {
   using Clock = std::chrono::steady_clock;
   const auto until = Clock::now() + timeout;
-  if (fd_ >= 0) {
-    for (;;) {
+  count = std::max<std::size_t>(count, 1);
+  // The driver reads the line as ready once VMIN bytes are queued (VTIME is
+  // 0), so a wait for more than one byte sets it for the wait and puts it
+  // back after. Reads never block on it (the descriptor is non-blocking).
+  const bool counted = count == 1 || (count <= 255 && SetReadyCount(fd_, static_cast<cc_t>(count)));
+  bool ready = false;
+  if (fd_ >= 0 && counted) {
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    do {
       const auto left = std::max(std::chrono::nanoseconds::zero(), std::chrono::nanoseconds(until - Clock::now()));
       timespec ts{};
       ts.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
       ts.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-      pollfd p{fd_, POLLIN, 0};
-      const int r = ::ppoll(&p, 1, &ts, nullptr);
-      if (r == 0) return false;
-      if (r < 0 && errno == EINTR) continue;
-      if (r > 0 && (p.revents & POLLIN) && BytesQueued() > 0) return true;
-      break;
-    }
+      p.revents = 0;
+      r = ::ppoll(&p, 1, &ts, nullptr);
+    } while (r < 0 && errno == EINTR);
+    ready = r > 0 && (p.revents & POLLIN) && BytesQueued() >= count;
+    if (count > 1) SetReadyCount(fd_, 0);
+    if (ready || Clock::now() >= until) return ready;
   }
   // A hung-up or failed line reads as ready at once on every call, with
   // nothing to read; waiting out the time here keeps a caller's loop from
-  // spinning on it.
+  // spinning on it. More bytes than the driver counts are looked for at the
+  // end of the time.
   std::this_thread::sleep_until(until);
-  return BytesQueued() > 0;
+  return BytesQueued() >= count;
 }
 
 void Port::DiscardInput() {

@@ -46,11 +46,12 @@ class Port {
 
   // Bytes received and not yet read; 0 when closed or on error.
   std::size_t BytesQueued() const;
-  // True as soon as a received byte is queued, false once timeout has passed
-  // without one. A line that cannot deliver (closed, hung up, failed) uses up
-  // the whole timeout rather than returning early. Bytes already queued count:
-  // a caller that has some and wants more must wait for them another way.
-  bool WaitForInput(std::chrono::nanoseconds timeout) const;
+  // True as soon as count received bytes are queued (those already queued
+  // count), false once timeout has passed without them. Up to 255 the driver
+  // counts them and the wait ends on the last one; for more it ends only at
+  // the timeout. A line that cannot deliver (closed, hung up, failed) uses up
+  // the whole timeout rather than returning early.
+  bool WaitForInput(std::chrono::nanoseconds timeout, std::size_t count = 1);
   // Drops every byte received and not yet read.
   void DiscardInput();
   // The time one byte takes on the line at the rate and parity it was opened

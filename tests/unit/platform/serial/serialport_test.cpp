@@ -248,6 +248,47 @@ TEST_F(PtyLine, WaitForInputWakesOnTheFirstByteAndCountsBytesAlreadyQueued) {
   EXPECT_EQ(port.BytesQueued(), 1u);
 }
 
+// A reply wait wants to wake on the reply's last byte, not on each byte nor
+// at its next look: bytes already queued and bytes still coming count alike.
+TEST_F(PtyLine, WaitForInputWithACountWakesOnTheLastOfThem) {
+  Send("\x5A\xAA");
+  ASSERT_TRUE(Settles(2));
+  std::thread meter([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Send("\x01");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Send("\x02");
+  });
+  const auto start = Clock::now();
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20), 4));
+  const auto took = Clock::now() - start;
+  const std::size_t queued = port.BytesQueued();
+  meter.join();
+  EXPECT_EQ(queued, 4u) << "the wait ended before the fourth byte";
+  EXPECT_LT(took, std::chrono::seconds(10)) << "the fourth byte did not end the wait";
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20), 4)) << "bytes already queued count";
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(30), 5));
+  // The count is for that wait only: the next one wakes on a first byte again.
+  std::uint8_t buf[8];
+  ASSERT_EQ(port.Read(buf, sizeof buf), 4u);
+  std::thread late([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Send("\x03");
+  });
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20)));
+  late.join();
+  EXPECT_EQ(port.Read(buf, sizeof buf), 1u) << "a read after a counted wait takes what is there";
+}
+
+// Beyond what the driver can count, the wait still ends on time.
+TEST_F(PtyLine, WaitForInputWithALargeCountTakesItsTime) {
+  Send("\x5A");
+  ASSERT_TRUE(Settles(1));
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(30), 1000));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+}
+
 TEST_F(PtyLine, WaitForInputWithNothingComingTakesItsTime) {
   const auto start = Clock::now();
   EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(30)));
