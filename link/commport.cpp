@@ -105,8 +105,7 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   // A byte the line will not take (the adapter pulled out, the line hung up)
   // means no reply can come: the sender hears of it now rather than after
   // the whole wait.
-  for (unsigned i = 0; i < len; ++i)
-    if (!m_hComm->WriteByte(data[i], 1000)) return 0;
+  if (len > 0 && !m_hComm->Write(data, len, 1000)) return 0;
   // The reply cannot start before the request has crossed the line: time
   // enough for what the page put off. Replies that come meanwhile wait in
   // the queue, and the wait below starts from the clock as it stands.

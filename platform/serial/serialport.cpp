@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +114,10 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
     return false;
   }
   if (locked == LockResult::kTaken) lock_ = lock;
+  // The waits on a line are in fractions of a byte time (87 µs at 115200):
+  // the thread that opens one has its timers end when they are due, rather
+  // than up to the default 50 µs later.
+  prctl(PR_SET_TIMERSLACK, 1000UL);
   // A late reply to the previous sequence must not be taken for the next one.
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
@@ -204,20 +209,28 @@ std::size_t Port::Read(std::uint8_t* buf, std::size_t max) {
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-bool Port::WriteByte(std::uint8_t b, int timeoutMs) {
+bool Port::Write(const std::uint8_t* data, std::size_t len, int timeoutMs) {
   if (fd_ < 0) return false;
-  for (;;) {
-    ssize_t n = ::write(fd_, &b, 1);
-    if (n == 1) return true;
+  bool waited = false;
+  std::size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::write(fd_, data + done, len - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      waited = false;
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;
+    // Waited once without the queue taking a byte: reported rather than
+    // waited out again.
+    if ((n < 0 && errno != EAGAIN) || waited) return false;
     pollfd p{fd_, POLLOUT, 0};
-    int r = ::poll(&p, 1, timeoutMs);
+    const int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0 || !(p.revents & POLLOUT)) return false;
-    // Waited once; a second refusal is reported rather than waited out again.
-    timeoutMs = 0;
+    waited = true;
   }
+  return true;
 }
 
 }  // namespace plat::serial

@@ -60,8 +60,12 @@ class Port {
   std::chrono::nanoseconds ByteTime() const;
   // Takes at most max of the bytes already received, without waiting.
   [[nodiscard]] std::size_t Read(std::uint8_t* buf, std::size_t max);
-  // Sends one byte, waiting at most timeoutMs for room in the output queue.
-  [[nodiscard]] bool WriteByte(std::uint8_t b, int timeoutMs = 1000);
+  // Sends len bytes in one go where the output queue has room for them.
+  // When it fills, waits at most timeoutMs for room; a queue that stays full
+  // that long, or a line that has gone, fails.
+  [[nodiscard]] bool Write(const std::uint8_t* data, std::size_t len, int timeoutMs = 1000);
+  // Sends one byte, as Write does.
+  [[nodiscard]] bool WriteByte(std::uint8_t b, int timeoutMs = 1000) { return Write(&b, 1, timeoutMs); }
 
  private:
   int fd_ = -1;

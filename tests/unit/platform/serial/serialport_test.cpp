@@ -18,8 +18,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -355,6 +357,33 @@ TEST_F(PtyPort, ResetOfAClosedPortFails) {
   p.Close();
   EXPECT_FALSE(p.Reset(9600, Parity::kNone));
   EXPECT_TRUE(p.Device().empty());
+}
+
+TEST_F(PtyLine, WriteSendsTheFrameWhole) {
+  const std::uint8_t frame[] = {0x5A, 0x00, 0x01, 0xA5, 0x0D};
+  ASSERT_TRUE(port.Write(frame, sizeof frame, 1000));
+  std::uint8_t got[16] = {};
+  std::size_t n = 0;
+  for (int i = 0; i < 2000 && n < sizeof frame; ++i) {
+    const ssize_t r = read(master, got + n, sizeof got - n);
+    if (r > 0) n += static_cast<std::size_t>(r);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(n, sizeof frame);
+  EXPECT_EQ(0, std::memcmp(got, frame, sizeof frame));
+}
+
+// A line that will not take the frame is reported, and never holds the
+// caller longer than a wait for room.
+TEST_F(PtyLine, WriteThatTheLineWillNotTakeFails) {
+  const std::vector<std::uint8_t> big(1 << 20, 0x55);  // more than a terminal holds
+  const auto start = Clock::now();
+  EXPECT_FALSE(port.Write(big.data(), big.size(), 50)) << "nobody reads: the output queue stays full";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  close(master);  // the adapter pulled out
+  master = -1;
+  const std::uint8_t frame[] = {0x5A, 0x01};
+  EXPECT_FALSE(port.Write(frame, sizeof frame, 50));
 }
 
 TEST_F(PtyLine, ResetOfALineThatHasGoneFails) {
