@@ -124,16 +124,12 @@ int CCommPort::SendAndWait(const std::uint8_t* data, unsigned len) {
   for (;;) {
     const auto now = Clock::now();
     const Span step = std::clamp(Span(deadline - now), Span::zero(), Span(kWaitStep));
-    if (queued == 0) {
-      // The first byte wakes the wait at once.
-      m_hComm->WaitForInput(step);
-    } else {
-      // With bytes queued the line reads as ready all along; it wakes us
-      // once the whole reply is in (where the driver can count that far),
-      // else we look again when the reply may be complete.
-      if (queued > seen) grewAt = now;
-      m_hComm->WaitForInput(std::min(step, NextLook(expect - queued, byteTime, now - grewAt)), expect);
-    }
+    // The driver counts the reply's bytes and wakes the wait on the last one
+    // (up to 255 bytes), so the time it is seen is the time it came. The
+    // looks are a back-stop, and all there is for longer replies.
+    if (queued > seen) grewAt = now;
+    const Span look = queued == 0 ? step : std::min(step, NextLook(expect - queued, byteTime, now - grewAt));
+    m_hComm->WaitForInput(look, expect);
     seen = queued;
     queued = BytesWaiting();
     if (queued > seen) m_tLastByte = Clock::now();

@@ -124,12 +124,16 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
   device_ = device;
   baud_ = baud;
   parity_ = parity;
+  readyCount_ = 0;
   return true;
 }
 
 bool Port::Reset(std::uint32_t baud, Parity parity) {
   const speed_t speed = SpeedCode(baud);
-  if (fd_ < 0 || speed == B0 || !ApplySettings(fd_, speed, parity)) return false;
+  if (fd_ < 0 || speed == B0) return false;
+  readyCount_ = -1;
+  if (!ApplySettings(fd_, speed, parity)) return false;
+  readyCount_ = 0;
   // As after an open: nothing that came before belongs to the next request.
   if (tcflush(fd_, TCIOFLUSH) != 0) return false;
   baud_ = baud;
@@ -163,11 +167,14 @@ bool Port::WaitForInput(std::chrono::nanoseconds timeout, std::size_t count) {
   const auto until = Clock::now() + timeout;
   count = std::max<std::size_t>(count, 1);
   // The driver reads the line as ready once VMIN bytes are queued (VTIME is
-  // 0), so a wait for more than one byte sets it for the wait and puts it
-  // back after. Reads never block on it (the descriptor is non-blocking).
-  const bool counted = count == 1 || (count <= 255 && SetReadyCount(fd_, static_cast<cc_t>(count)));
-  bool ready = false;
-  if (fd_ >= 0 && counted) {
+  // 0). It stays set for the next wait: some adapters ask the device over
+  // the bus at every change of settings, so it is changed only when a wait
+  // counts differently. Reads never block on it (the descriptor is
+  // non-blocking).
+  const int vmin = static_cast<int>(std::min<std::size_t>(count, 255));
+  if (fd_ >= 0 && vmin != std::max(readyCount_, 1))
+    readyCount_ = SetReadyCount(fd_, static_cast<cc_t>(vmin)) ? vmin : -1;
+  if (fd_ >= 0 && vmin == std::max(readyCount_, 1)) {
     pollfd p{fd_, POLLIN, 0};
     int r;
     do {
@@ -178,14 +185,13 @@ bool Port::WaitForInput(std::chrono::nanoseconds timeout, std::size_t count) {
       p.revents = 0;
       r = ::ppoll(&p, 1, &ts, nullptr);
     } while (r < 0 && errno == EINTR);
-    ready = r > 0 && (p.revents & POLLIN) && BytesQueued() >= count;
-    if (count > 1) SetReadyCount(fd_, 0);
-    if (ready || Clock::now() >= until) return ready;
+    if (r > 0 && (p.revents & POLLIN) && BytesQueued() >= count) return true;
+    if (r == 0) return BytesQueued() >= count;
   }
   // A hung-up or failed line reads as ready at once on every call, with
-  // nothing to read; waiting out the time here keeps a caller's loop from
-  // spinning on it. More bytes than the driver counts are looked for at the
-  // end of the time.
+  // nothing to read, and so does a line holding the 255 bytes the driver
+  // counts to while more are wanted; waiting out the time here keeps a
+  // caller's loop from spinning on it.
   std::this_thread::sleep_until(until);
   return BytesQueued() >= count;
 }
@@ -202,11 +208,17 @@ std::chrono::nanoseconds Port::ByteTime() const {
 
 std::size_t Port::Read(std::uint8_t* buf, std::size_t max) {
   if (fd_ < 0 || max == 0) return 0;
-  ssize_t n;
-  do {
-    n = ::read(fd_, buf, max);
-  } while (n < 0 && errno == EINTR);
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  // One read may hand over only part of what is queued (the terminal layer
+  // passes it on in pieces while the line counts to more than a piece).
+  std::size_t got = 0;
+  while (got < max) {
+    const ssize_t n = ::read(fd_, buf + got, max - got);
+    if (n > 0)
+      got += static_cast<std::size_t>(n);
+    else if (!(n < 0 && errno == EINTR))
+      break;  // nothing more queued, or the line has gone
+  }
+  return got;
 }
 
 bool Port::Write(const std::uint8_t* data, std::size_t len, int timeoutMs) {

@@ -50,7 +50,9 @@ class Port {
   // count), false once timeout has passed without them. Up to 255 the driver
   // counts them and the wait ends on the last one; for more it ends only at
   // the timeout. A line that cannot deliver (closed, hung up, failed) uses up
-  // the whole timeout rather than returning early.
+  // the whole timeout rather than returning early. The count stays set on
+  // the line until a wait counts differently, so a caller that waits for
+  // the same count again and again changes no setting.
   bool WaitForInput(std::chrono::nanoseconds timeout, std::size_t count = 1);
   // Drops every byte received and not yet read.
   void DiscardInput();
@@ -58,7 +60,7 @@ class Port {
   // with (start bit, eight data bits, parity bit if any, stop bit); zero when
   // closed.
   std::chrono::nanoseconds ByteTime() const;
-  // Takes at most max of the bytes already received, without waiting.
+  // Takes the bytes already received, up to max, without waiting.
   [[nodiscard]] std::size_t Read(std::uint8_t* buf, std::size_t max);
   // Sends len bytes in one go where the output queue has room for them.
   // When it fills, waits at most timeoutMs for room; a queue that stays full
@@ -73,6 +75,9 @@ class Port {
   std::string lock_;  // the lock file we took, empty when none
   std::uint32_t baud_ = 0;
   Parity parity_ = Parity::kNone;
+  // The count the driver reads the line as ready at (VMIN; 0 and 1 alike),
+  // -1 when not known.
+  int readyCount_ = 0;
 };
 
 }  // namespace plat::serial

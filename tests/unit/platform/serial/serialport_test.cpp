@@ -280,6 +280,35 @@ TEST_F(PtyLine, WaitForInputWithACountWakesOnTheLastOfThem) {
   EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20)));
   late.join();
   EXPECT_EQ(port.Read(buf, sizeof buf), 1u) << "a read after a counted wait takes what is there";
+
+  // A line set up again counts afresh.
+  EXPECT_FALSE(port.WaitForInput(std::chrono::milliseconds(1), 3));
+  ASSERT_TRUE(port.Reset(9600, Parity::kNone));
+  std::thread again([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    Send("\x04\x05\x06");
+  });
+  const auto resetStart = Clock::now();
+  EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20), 3));
+  EXPECT_LT(Clock::now() - resetStart, std::chrono::seconds(10)) << "the third byte did not end the wait";
+  again.join();
+}
+
+// A long reply is read whole in one call, also right after a wait that had
+// the driver count bytes (the terminal layer hands a read over in pieces).
+TEST_F(PtyLine, ReadTakesEveryQueuedByteAfterACountedWait) {
+  std::string reply(517, '\0');
+  for (std::size_t i = 0; i < reply.size(); ++i) reply[i] = static_cast<char>(i * 7);
+  for (std::size_t count : {std::size_t{1}, std::size_t{40}, std::size_t{255}, reply.size()}) {
+    SCOPED_TRACE(count);
+    Send(reply);
+    ASSERT_TRUE(Settles(reply.size()));
+    EXPECT_TRUE(port.WaitForInput(std::chrono::seconds(20), count));
+    std::vector<std::uint8_t> buf(2048);
+    ASSERT_EQ(port.Read(buf.data(), buf.size()), reply.size());
+    EXPECT_EQ(0, std::memcmp(buf.data(), reply.data(), reply.size()));
+    EXPECT_EQ(port.BytesQueued(), 0u);
+  }
 }
 
 // Beyond what the driver can count, the wait still ends on time.
