@@ -60,8 +60,10 @@ bool CCommPort::Close() {
 bool CCommPort::Renew(int port, std::uint32_t baud, std::uint8_t parity) {
   if (m_bOpened && m_hComm && (parity == 0 || parity == 2) && m_hComm->Device() == plat::serial::DeviceForPort(port) &&
       m_hComm->Reset(baud, parity == 2 ? plat::serial::Parity::kEven : plat::serial::Parity::kNone)) {
+    // Setting the line up again does not make it quiet: a byte straight
+    // behind the last reply is still on its way, and the next request waits
+    // for it as on a line that was not set up again.
     m_nParity = parity;
-    m_tLastByte = {};
     return true;
   }
   // Another device, or a line that refuses: as the reopen it stands for.

@@ -22,9 +22,10 @@ class CCommPort {
   // Always true; closing a closed port does nothing.
   bool Close();
   // The line for the next request of a sequence, as Close and Open would
-  // leave it: at this port, rate and parity, nothing queued, no quiet to wait
-  // for. A port open on the same device keeps the device and its locks; any
-  // other is opened afresh. False when the port could not be had.
+  // leave it: at this port, rate and parity, nothing queued. A port open on
+  // the same device keeps the device and its locks, and the next request
+  // still lets the line fall quiet after the last reply (see SettleLine);
+  // any other is opened afresh. False when the port could not be had.
   [[nodiscard]] bool Renew(int port, std::uint32_t baud, std::uint8_t parity);
   // The longest the reply wait goes without looking at the queue.
   static constexpr std::chrono::milliseconds kWaitStep{5};

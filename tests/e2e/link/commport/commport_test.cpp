@@ -230,6 +230,9 @@ struct StrayCase {
   // again at once, as a page running through its items does; otherwise it
   // waits until the stray byte is in.
   bool askAtOnce = false;
+  // The line is set up anew before the next request, as pages that renew it
+  // between items do.
+  bool renew = false;
 };
 
 class CommPortStray : public CommPortTest, public ::testing::WithParamInterface<StrayCase> {};
@@ -252,6 +255,9 @@ TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
     EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
   }
 
+  if (c.renew) {
+    ASSERT_TRUE(g_commPort.Renew(g_commPort.m_nPort, 9600, 0));
+  }
   g_commPort.m_nExpectLen = 8;
   const auto pt = BuildRequest(kMeter24, 0x4A);
   ASSERT_NE(g_commPort.SendAndWait(pt.data(), 4), 0);
@@ -268,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StrayCase{"stray byte after the reply was read", 150, 24, true},
                       StrayCase{"extra byte in before the reply is read: read with it, the reply refused", 0, 25,
                                 false},
-                      StrayCase{"stray byte right behind the reply, the next request sent at once", 0, 24, true, true}),
+                      StrayCase{"stray byte right behind the reply, the next request sent at once", 0, 24, true, true},
+                      StrayCase{"stray byte right behind the reply, the line renewed and the next request sent at once",
+                                 0, 24, true, true, true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {
