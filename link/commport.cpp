@@ -43,11 +43,15 @@ bool CCommPort::Open(int port, std::uint32_t baud, std::uint8_t parity) {
       return false;
   }
   auto line = std::make_unique<plat::serial::Port>();
-  if (!line->Open(plat::serial::DeviceForPort(port), baud, p)) return false;
+  const std::string device = plat::serial::DeviceForPort(port);
+  if (!line->Open(device, baud, p)) return false;
   m_hComm = std::move(line);
   m_bOpened = true;
   m_nParity = parity;
-  m_tLastByte = {};
+  // Closing and opening the line again does not make it quiet either: the
+  // time of the last byte stays with the device it came on.
+  if (device != m_lastByteDevice) m_tLastByte = {};
+  m_lastByteDevice = device;
   return true;
 }
 

@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CCommPort {
  public:
   // Opens port 1..9 at baud with parity 0 (none) or 2 (even). True also when
   // the port was open already; it then keeps the rate it was opened with.
+  // On the device the last reply came on, the next request still lets the
+  // line fall quiet after it (see SettleLine).
   [[nodiscard]] bool Open(int port, std::uint32_t baud, std::uint8_t parity);
   // Always true; closing a closed port does nothing.
   bool Close();
@@ -70,9 +73,11 @@ class CCommPort {
   // with the queue instead of starting the next reply.
   void SettleLine();
 
-  // When the queue was last seen to grow; a byte straight behind a reply
-  // lands up to a byte time after the wait has ended.
+  // When the queue was last seen to grow, and on which device; a byte
+  // straight behind a reply lands up to a byte time after the wait has
+  // ended, whether or not the line was closed and opened again meanwhile.
   std::chrono::steady_clock::time_point m_tLastByte{};
+  std::string m_lastByteDevice;
 };
 
 extern CCommPort g_commPort;

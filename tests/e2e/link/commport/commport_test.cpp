@@ -230,9 +230,10 @@ struct StrayCase {
   // again at once, as a page running through its items does; otherwise it
   // waits until the stray byte is in.
   bool askAtOnce = false;
-  // The line is set up anew before the next request, as pages that renew it
-  // between items do.
-  bool renew = false;
+  // Before the next request the line is set up anew, as pages that renew it
+  // between items do, or closed and opened again, as a cycle does between
+  // two addresses.
+  enum class Between { kNothing, kRenew, kReopen } between = Between::kNothing;
 };
 
 class CommPortStray : public CommPortTest, public ::testing::WithParamInterface<StrayCase> {};
@@ -255,8 +256,11 @@ TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
     EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
   }
 
-  if (c.renew) {
+  if (c.between == StrayCase::Between::kRenew) {
     ASSERT_TRUE(g_commPort.Renew(g_commPort.m_nPort, 9600, 0));
+  } else if (c.between == StrayCase::Between::kReopen) {
+    g_commPort.Close();
+    ASSERT_TRUE(OpenPort(9600));
   }
   g_commPort.m_nExpectLen = 8;
   const auto pt = BuildRequest(kMeter24, 0x4A);
@@ -276,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       StrayCase{"stray byte right behind the reply, the next request sent at once", 0, 24, true, true},
                       StrayCase{"stray byte right behind the reply, the line renewed and the next request sent at once",
-                                 0, 24, true, true, true}),
+                                 0, 24, true, true, StrayCase::Between::kRenew},
+                      StrayCase{"stray byte right behind the reply, the port closed and opened again and the next "
+                                "request sent at once",
+                                 0, 24, true, true, StrayCase::Between::kReopen}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {
