@@ -28,6 +28,7 @@
 #include "link/commport.h"
 #include "link/ids.h"
 #include "instsim/panelmeter.h"
+#include "pages/common/pollpage.h"
 #include "pages/modbus/km2102.h"
 #include "pages/modbus/modbusids.h"
 #include "pages/sum/sumids.h"
@@ -99,6 +100,23 @@ class DdeWindow : public plat::win::MsgWindow {
   }
 };
 
+// Call with "循环召测" ticked, from address 1 and without delay, as the
+// operator starts a cycle; false when it did not start.
+bool StartCycle(CPollPage& page) {
+  page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
+  page.OnCycleCheck();
+  page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
+  page.SetDlgItemText(CPollPage::IDC_DELAY, QStringLiteral("0"));
+  plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+  return page.IsCycling();
+}
+
+// Stop, and the request on the line answered.
+void StopCycle(CPollPage& page) {
+  plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
+  while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // What differs between the pages measured.
 struct CycleSetup {
   int templ;
@@ -145,12 +163,7 @@ void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Proto
     }
     for (int id : setup.unticked) page.CheckDlgButton(id, 0);
     for (int id : setup.ticked) page.CheckDlgButton(id, 1);
-    page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
-    page.OnCycleCheck();
-    page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
-    page.SetDlgItemText(CPollPage::IDC_DELAY, QStringLiteral("0"));
-    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
-    if (!page.IsCycling()) {
+    if (!StartCycle(page)) {
       state.SkipWithError("the cycle did not start");
       return;
     }
@@ -166,8 +179,7 @@ void RunCycleOn(benchmark::State& state, const CycleSetup& setup, instsim::Proto
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = ThreadCpuSeconds() - cpuStart;
-    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
-    while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    StopCycle(page);
 
     const long exchanges = rows * setup.exchangesPerMeter;
     const double perSecond = seconds > 0 ? static_cast<double>(exchanges) / seconds : 0;
@@ -303,12 +315,7 @@ void RunPagePath(benchmark::State& state, const PathSetup& setup, instsim::Proto
     }
     page.setGeometry(frame.centralWidget()->rect());
     page.show();
-    page.CheckDlgButton(CPollPage::IDC_CYCLE, 1);
-    page.OnCycleCheck();
-    page.SetDlgItemText(CPollPage::IDC_START, QStringLiteral("1"));
-    page.SetDlgItemText(CPollPage::IDC_DELAY, QStringLiteral("0"));
-    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
-    if (!page.IsCycling()) {
+    if (!StartCycle(page)) {
       state.SkipWithError("the cycle did not start");
       return;
     }
@@ -343,8 +350,7 @@ void RunPagePath(benchmark::State& state, const PathSetup& setup, instsim::Proto
     const double cpu = ThreadCpuSeconds() - cpuStart;
     const long bytes = wireBytes - bytesStart;
     const long spoilt = faults - faultsStart;
-    plat::win::SendCommand(page.GetSafeHwnd(), plat::dlg::kIdOk);
-    while (page.IsRequestInFlight()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    StopCycle(page);
 
     const double wire = static_cast<double>(bytes) * 10.0 / baud;
     state.counters["wire_share"] = seconds > 0 ? wire / seconds : 0;
