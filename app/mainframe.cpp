@@ -512,13 +512,18 @@ void CMainFrame::OnPageChanged() {
 
 bool CMainFrame::ShutDown() {
   const bool english = g_appState.m_bEnglish != 0;
-  if (g_appState.m_bUnsaved != 0 && MessageBox(this, TextIn(english, apptext::kExitUnsaved), QString(),
-                                               kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
+  // Rows of a running patrol are as unsaved as those of a stopped one.
+  const bool unsaved = g_appState.m_bUnsaved != 0;
+  if (unsaved && MessageBox(this, TextIn(english, apptext::kExitUnsaved), QString(),
+                            kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return false;
-  SaveAtExit(Asking::kOperator);
-  // Pages close their record files when they go; do it now, before the
-  // process ends, so that no row is lost.
+  // A patrol or cycle still running ends here, before anything below asks
+  // the operator again and lets it send under that question. Pages close
+  // their record files when they go, so that no row is lost, and let go of
+  // the line.
   RemovePageSet();
+  g_appState.m_bCommunicating = false;
+  SaveAtExit(Asking::kOperator);
   return true;
 }
 

@@ -54,8 +54,8 @@ class CAppState {
   bool m_bRecord = false;
   bool m_bCommunicating = false;
   bool m_bDdeContinue = false;
-  int m_bUnsaved = 0;  // -1 from a stopped patrol until its data are saved
-  int m_nDdeRow = 0;   // 1 or less: the next hand-off is the header
+  int m_bUnsaved = 0;  // -1 while a patrol page holds rows no save has taken
+  int m_nDdeRow = 0;  // 1 or less: the next hand-off is the header
   int m_bEnglish = 0;
   plat::res::Module m_hLangDll;  // loaded language pack, null when none
   std::uint8_t m_outBytes[4] = {};
@@ -63,4 +63,3 @@ class CAppState {
 };
 
 extern CAppState g_appState;
-

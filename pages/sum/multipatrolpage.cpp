@@ -217,3 +217,8 @@ void CMultiPatrolPage::OnPatrolStopped() {
   EnableRange(true, true);
   EnableDlgItem(ID_CLEAR, true);
 }
+
+void CMultiPatrolPage::EnableOutput(bool enable) {
+  CPatrolPage::EnableOutput(enable);
+  EnableDlgItem(ID_EXPORT_EXCEL, enable);
+}

@@ -67,6 +67,7 @@ class CMultiPatrolPage : public CPatrolPage {
   bool RowsFull() const override;
   void OnPatrolStarts() override;
   void OnPatrolStopped() override;
+  void EnableOutput(bool enable) override;
 
  private:
   // The template's grid, with its one sheet not named after any address.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 namespace patrol {
 
@@ -89,6 +90,13 @@ const std::vector<int>& NoItems() {
 
 int DelayMs(unsigned delay) { return static_cast<int>(std::min<unsigned>(delay, INT_MAX)); }
 
+// The patrol pages whose grid holds rows no save has taken. A model has two
+// such pages, and a save of one must not hide the other's readings.
+std::set<const CPatrolPage*>& PagesWithUnsavedRows() {
+  static std::set<const CPatrolPage*> pages;
+  return pages;
+}
+
 }  // namespace
 
 CPatrolPage::CPatrolPage(const PatrolFamily& family, const char* templateFile)
@@ -96,7 +104,20 @@ CPatrolPage::CPatrolPage(const PatrolFamily& family, const char* templateFile)
   m_nStep = 0;
 }
 
-CPatrolPage::~CPatrolPage() = default;
+CPatrolPage::~CPatrolPage() { PagesWithUnsavedRows().erase(this); }
+
+void CPatrolPage::MarkUnsaved(bool unsaved) {
+  std::set<const CPatrolPage*>& pages = PagesWithUnsavedRows();
+  if (unsaved)
+    pages.insert(this);
+  else
+    pages.erase(this);
+  g_appState.m_bUnsaved = pages.empty() ? 0 : -1;
+}
+
+void CPatrolPage::EnableOutput(bool enable) {
+  for (int id : {ID_SAVE_DATA, ID_PRINT, ID_SAVE_TEMPLATE}) EnableDlgItem(id, enable);
+}
 
 const PatrolForm& CPatrolPage::Form() const { return m_family.FormFor(g_appState.m_nModelType); }
 
@@ -172,14 +193,16 @@ void CPatrolPage::Stop() {
   KillTimer(IDT_CYCLE_DELAY);
   SetDlgItemText(plat::dlg::kIdOk, Text(sumtext::kPatrol));
   m_bRunning = false;
-  g_appState.m_bCommunicating = false;
   // Whatever the patrol gathered is at risk until it is saved.
-  g_appState.m_bUnsaved = -1;
-  OnPatrolStopped();
+  MarkUnsaved(true);
   if (IsRequestInFlight()) {
-    // The reply on its way is still written; the page is idle once it is.
+    // The reply on its way (or its time-out) is still written into the row
+    // of its round. Until then the page keeps communicating: nothing may
+    // make the grid anew or take it away (the range, another model or
+    // language), and a save or print waits for that row.
     m_bStopping = true;
     EnableDlgItem(plat::dlg::kIdOk, false);
+    EnableOutput(false);
     return;
   }
   GoIdle();
@@ -197,6 +220,9 @@ void CPatrolPage::GoIdle() {
   KillTimer(IDT_REPLY_TIMEOUT);
   if (OwnsPort()) g_commPort.m_nExpectLen = 0;
   ClosePort();
+  g_appState.m_bCommunicating = false;
+  OnPatrolStopped();
+  EnableOutput(true);
   EnableDlgItem(plat::dlg::kIdOk, true);
 }
 
@@ -262,11 +288,13 @@ void CPatrolPage::Decode(int) {
   Put(m_nLastCol, m_nRow, TimeText());
   (void)m_grid.SheetSetActiveCell(1, m_nRow);
   OnGoodReply();
+  MarkUnsaved(true);
   AfterRow();
 }
 
 void CPatrolPage::WriteFailure(const QString& cell) {
   Put(m_nLastCol, m_nRow, cell);
+  MarkUnsaved(true);
   AfterRow();
 }
 
@@ -325,7 +353,7 @@ void CPatrolPage::OnSaveData() {
   BeforeOutput();
   const bool saved = m_grid.SheetSaveFile(*path);
   AfterOutput();
-  if (saved) g_appState.m_bUnsaved = 0;
+  if (saved) MarkUnsaved(false);
   plat::win::MessageBox(this, Text(saved ? pagetext::kSaveDone : pagetext::kSaveFailed));
 }
 

@@ -4,8 +4,9 @@
 // the operator stops it, and writes every reply as a row of the page's grid:
 // its values, then in the last column the time of a good reply or what went
 // wrong. The grid is saved as a workbook, viewed, printed and saved as the
-// page's template. A stopped patrol leaves its data marked unsaved until a
-// save really succeeds.
+// page's template. Every row written, during a patrol as after Stop, leaves
+// the page's data marked unsaved until a save really succeeds; the main
+// window asks before they are lost while any page holds such rows.
 //
 // A page says which address comes next, where a reply's row goes and what
 // else a good reply feeds (the trend chart).
@@ -117,7 +118,8 @@ class CPatrolPage : public CMeterPage {
   virtual void OnGoodReply() {}
   // Whether m_nRow lies beyond what the grid takes.
   virtual bool RowsFull() const;
-  // Just before the patrol starts and just after it stopped.
+  // Just before the patrol starts, and once it has ended: after Stop, when
+  // the exchange then in flight has been written.
   virtual void OnPatrolStarts() {}
   virtual void OnPatrolStopped() {}
   // The port would not open again before a request (once per loss; the
@@ -128,6 +130,8 @@ class CPatrolPage : public CMeterPage {
   // what is not data (a picture) and take it away again.
   virtual void BeforeOutput() {}
   virtual void AfterOutput() {}
+  // The buttons that write the grid to a file or the printer.
+  virtual void EnableOutput(bool enable);
   // The workbook's default extension and filter for Save.
   virtual const char* SaveFilter() const { return "SS7(*.ss7)|*.ss7||"; }
 
@@ -148,6 +152,8 @@ class CPatrolPage : public CMeterPage {
  private:
   void Start();
   void GoIdle();
+  // A row was written into the grid; a save that succeeded took them all.
+  void MarkUnsaved(bool unsaved);
   void OnPatrolDelay();
   void StopFull();
   void WriteFailure(const QString& cell);
@@ -157,7 +163,9 @@ class CPatrolPage : public CMeterPage {
   const char* m_templateFile;
   int m_nLastCol = 10;
   bool m_bRunning = false;
-  bool m_bStopping = false;  // stopped while a request waits for its reply
+  // Stopped while a request waits for its reply: the page still counts as
+  // communicating until that reply or its time-out is written.
+  bool m_bStopping = false;
   bool m_bRowsFull = false;
   bool m_bPortLost = false;  // the port has not opened since a request went out
 };

@@ -357,8 +357,9 @@ TEST_F(MxjTest, StopWhileAReplyIsAwaitedWritesItThenSendsNothing) {
   Press();
   EXPECT_FALSE(page->IsPatrolling());
   EXPECT_EQ(page->GetDlgItemText(plat::dlg::kIdOk), QStringLiteral("巡  检"));
-  EXPECT_FALSE(g_appState.m_bCommunicating);
+  EXPECT_TRUE(g_appState.m_bCommunicating) << "until the reply on its way is written";
   ASSERT_TRUE(WaitFor([this] { return Idle(); }));
+  EXPECT_FALSE(g_appState.m_bCommunicating);
   EXPECT_EQ(RowOf(1, 1, 10)[0], Voltage(1)) << "the reply on its way is written";
   pagetest::Pump(300);
   EXPECT_EQ(line.sim.RequestCount(), 1u) << "nothing is sent after Stop";
