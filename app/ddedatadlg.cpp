@@ -194,7 +194,12 @@ void CDdeDataDlg::DataPhase() {
   g_ddeItem[kItems - 1] = QString::number(m_bToggle ? 1 : 0);
   PostAdvise(g_ddeInst, g_hszTopic, g_hszItem[kItems - 1]);
   // Otherwise the next row overwrites this one: the grid shows the latest only.
-  if (g_appState.m_bRecord && m_bAutoUpdate) ++g_appState.m_nDdeRow;
+  if (g_appState.m_bRecord && m_bAutoUpdate) {
+    ++g_appState.m_nDdeRow;
+    // A row kept here that no record file holds is lost at exit unless it is exported.
+    if (!g_appState.m_bRecordInFile) g_appState.m_bDdeRowsUnsaved = true;
+  }
+  g_appState.m_bRecordInFile = false;
 }
 
 void CDdeDataDlg::Overflow() {
@@ -253,8 +258,11 @@ void CDdeDataDlg::OnSaveExcel() {
   call.overwritePrompt = true;
   const std::optional<QString> path = ChooseFile(call, this);
   if (!path) return;
-  if (!g_ddeGrid.SheetExportExcelBook(*path))
+  if (!g_ddeGrid.SheetExportExcelBook(*path)) {
     plat::win::MessageBox(this, Text(apptext::kExcelExportFailed));
+    return;
+  }
+  g_appState.m_bDdeRowsUnsaved = false;
 }
 
 void CDdeDataDlg::OnClearData() {
@@ -268,6 +276,8 @@ void CDdeDataDlg::OnClearData() {
   g_ddeGrid.SheetClearRange(1, 1, kColumns, kSheetRows);
   g_appState.m_nDdeRow = kClearMarker;
   plat::win::SendMessage(GetSafeHwnd(), plat::win::kWmTimer, IDT_RECORD_READY);
+  // The operator let the rows go.
+  g_appState.m_bDdeRowsUnsaved = false;
   g_ddeGrid.SheetSetSheetName(1, QStringLiteral("1"));
 }
 

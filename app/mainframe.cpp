@@ -512,8 +512,9 @@ void CMainFrame::OnPageChanged() {
 
 bool CMainFrame::ShutDown() {
   const bool english = g_appState.m_bEnglish != 0;
-  // Rows of a running patrol are as unsaved as those of a stopped one.
-  const bool unsaved = g_appState.m_bUnsaved != 0;
+  // Rows of a running patrol are as unsaved as those of a stopped one, and
+  // so are the DDE window's rows that went into no record file.
+  const bool unsaved = g_appState.m_bUnsaved != 0 || g_appState.m_bDdeRowsUnsaved;
   if (unsaved && MessageBox(this, TextIn(english, apptext::kExitUnsaved), QString(),
                             kBoxOkCancel | kBoxDefaultButton2) == kIdCancel)
     return false;

@@ -43,6 +43,8 @@ class CAppState {
   QString m_strRecordFile;
   QString m_strRxHex;
   QString m_strRecord[kRecordFields];
+  // The row in m_strRecord is also written to the record file.
+  bool m_bRecordInFile = false;
   int m_nPluginSeq = 0;
   QString m_strTxHex;
   QString m_strModel;
@@ -55,6 +57,8 @@ class CAppState {
   bool m_bCommunicating = false;
   bool m_bDdeContinue = false;
   int m_bUnsaved = 0;  // -1 while a patrol page holds rows no save has taken
+  // The DDE window's grid keeps rows that are in no file.
+  bool m_bDdeRowsUnsaved = false;
   int m_nDdeRow = 0;  // 1 or less: the next hand-off is the header
   int m_bEnglish = 0;
   plat::res::Module m_hLangDll;  // loaded language pack, null when none

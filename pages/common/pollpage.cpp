@@ -387,6 +387,10 @@ void CPollPage::PutCaptions() {
 
 bool CPollPage::PublishRecord(Line line) {
   for (QString& s : g_appState.m_strRecord) s.clear();
+  // Only a running cycle records: a single poll and the last address after
+  // Stop go to the DDE window alone.
+  const bool toFile = m_run == Run::kCycle && g_appState.m_bRecord && m_fileRecord.IsOpen();
+  g_appState.m_bRecordInFile = toFile;
   QString text;
   for (std::size_t i = 0; i < m_strRow.size(); ++i) {
     text += m_strRow[i] + u',';
@@ -402,9 +406,7 @@ bool CPollPage::PublishRecord(Line line) {
     else
       plat::win::PostTimer(g_commPort.m_hDdeWnd, IDT_RECORD_READY);
   }
-  // Only a running cycle records: a single poll and the last address after
-  // Stop go to the DDE window alone.
-  if (m_run != Run::kCycle || !g_appState.m_bRecord || !m_fileRecord.IsOpen()) return true;
+  if (!toFile) return true;
   return m_fileRecord.WriteLine(text);
 }
 

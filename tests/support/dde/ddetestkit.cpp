@@ -61,6 +61,8 @@ void ResetRunState() {
   g_appState.m_bDdeContinue = false;
   g_appState.m_bEnglish = 0;
   g_appState.m_strRecordFile.clear();
+  g_appState.m_bRecordInFile = false;
+  g_appState.m_bDdeRowsUnsaved = false;
   for (QString& s : g_appState.m_strRecord) s.clear();
   for (QString& s : g_ddeItem) s.clear();
   g_ddeGrid.Book().Clear();

@@ -94,6 +94,7 @@ class DdeSink : public plat::win::MsgWindow {
   DdeSink() { g_commPort.m_hDdeWnd = GetSafeHwnd(); }
   ~DdeSink() override { g_commPort.m_hDdeWnd = {}; }
   std::vector<QStringList> rows;
+  std::vector<bool> inRecordFile;  // each row, as the page said when it handed it over
 
  protected:
   void OnTimer(int id) override {
@@ -102,6 +103,7 @@ class DdeSink : public plat::win::MsgWindow {
     for (const QString& s : g_appState.m_strRecord) row << s;
     while (!row.isEmpty() && row.back().isEmpty()) row.removeLast();
     rows.push_back(row);
+    inRecordFile.push_back(g_appState.m_bRecordInFile);
   }
 };
 

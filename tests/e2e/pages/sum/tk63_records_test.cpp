@@ -96,6 +96,7 @@ TEST_F(RecordTest, FileHoldsTheHeaderAndTheRowsInCodePage936WithCrLf) {
   ASSERT_GE(dde->rows.size(), 3u);
   EXPECT_EQ(dde->rows[0].join(u',') + u',', kHeader);
   EXPECT_EQ(dde->rows[1].mid(1).join(u','), kRowTail.mid(1).chopped(1));
+  EXPECT_TRUE(dde->inRecordFile[1]) << "the DDE window is told the row is on disk";
 }
 
 TEST_F(RecordTest, RowsAreInTheFileWhileTheCycleRuns) {
@@ -197,6 +198,7 @@ TEST_F(RecordTest, FileThatCannotBeOpenedIsReportedAndTheRowsStillReachTheDdeWin
   EXPECT_EQ(host->panes.filter(QStringLiteral("信息: 记录文件无法打开")).size(), 1)
       << host->panes.join(u'\n').toStdString();
   EXPECT_GE(dde->rows.size(), 3u);
+  EXPECT_FALSE(dde->inRecordFile[1]) << "a row in no file is the DDE window's to keep";
   EXPECT_TRUE(Records().isEmpty());
 }
 
@@ -247,6 +249,7 @@ TEST_F(RecordTest, SinglePollWritesNoFileAndHandsTheHeaderOnlyWhileTheRowsStart)
   PollOnce();
   ASSERT_EQ(dde->rows.size(), 3u) << "only the row";
   EXPECT_EQ(dde->rows[2].value(1), QStringLiteral("1"));
+  EXPECT_FALSE(dde->inRecordFile[2]) << "a single poll's row is in no file";
   EXPECT_TRUE(Records().isEmpty());
 }
 

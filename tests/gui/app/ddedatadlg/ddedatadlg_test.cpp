@@ -292,6 +292,59 @@ TEST_F(DdeWindowTest, CancelledExcelExportWritesNothing) {
   EXPECT_TRUE(QDir().entryList({"*.xlsx"}).isEmpty());
 }
 
+// --- rows that are in no file
+
+// What the operator did with the window's rows, and whether leaving would
+// lose some of them: kept rows that went into no record file are lost
+// unless exported.
+struct KeptRowsCase {
+  const char* name;
+  bool record, autoUpdate;
+  bool inRecordFile;  // the page wrote the row to its record file too
+  enum class Then { kNothing, kExport, kFailedExport, kClear } then;
+  bool unsaved;
+  friend void PrintTo(const KeptRowsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class KeptRowsTest : public DdeWindowTest, public ::testing::WithParamInterface<KeptRowsCase> {};
+
+TEST_P(KeptRowsTest, RowsInNoFileAreUnsavedUntilExported) {
+  const KeptRowsCase& c = GetParam();
+  testsupport::BoxRecorder boxes;
+  HandOver(kCaptions);
+  g_appState.m_bRecord = c.record;
+  if (c.autoUpdate) dlg->DlgItem<QAbstractButton>(CDdeDataDlg::kIdAutoUpdate)->click();
+  for (int i = 0; i < 3; ++i) {
+    g_appState.m_bRecordInFile = c.inRecordFile;
+    HandOver(kData);
+  }
+  QTemporaryDir dir;
+  using Then = KeptRowsCase::Then;
+  if (c.then == Then::kExport || c.then == Then::kFailedExport) {
+    const QString path =
+        c.then == Then::kExport ? dir.filePath("rows.xlsx") : QStringLiteral("/nonexistent-dir/x.xlsx");
+    SetFileChooser([path](const FileDialogCall&, QWidget*) { return std::optional<QString>(path); });
+    dlg->DlgItem<QAbstractButton>(CDdeDataDlg::kIdSaveExcel)->click();
+  } else if (c.then == Then::kClear) {
+    boxes.Answer(plat::win::kIdOk);
+    dlg->DlgItem<QAbstractButton>(CDdeDataDlg::kIdClearData)->click();
+  }
+  EXPECT_EQ(g_appState.m_bDdeRowsUnsaved, c.unsaved);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRowsTest, ::testing::Values(
+    // name, record, auto update, in the record file, then | unsaved
+    KeptRowsCase{"SinglePollsKeptInTheGrid",   true,  true,  false, KeptRowsCase::Then::kNothing,      true},
+    KeptRowsCase{"CycleRowsInTheRecordFile",   true,  true,  true,  KeptRowsCase::Then::kNothing,      false},
+    KeptRowsCase{"OnlyTheLatestRowShown",      true,  false, false, KeptRowsCase::Then::kNothing,      false},
+    KeptRowsCase{"NotRecording",               false, true,  false, KeptRowsCase::Then::kNothing,      false},
+    KeptRowsCase{"Exported",                   true,  true,  false, KeptRowsCase::Then::kExport,       false},
+    KeptRowsCase{"ExportFailed",               true,  true,  false, KeptRowsCase::Then::kFailedExport, true},
+    KeptRowsCase{"ClearedByTheOperator",       true,  true,  false, KeptRowsCase::Then::kClear,        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // --- the viewer
 
 struct ViewerCase {

@@ -153,6 +153,7 @@ void FrameTest::SetUp() {
   g_appState.m_bCommunicating = false;
   g_appState.m_bRecord = false;
   g_appState.m_bUnsaved = 0;
+  g_appState.m_bDdeRowsUnsaved = false;
   g_appState.m_bEnglish = 0;
   g_appState.m_nDdeRow = 0;
   g_commPort.m_nPort = 0;

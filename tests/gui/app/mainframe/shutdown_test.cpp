@@ -42,6 +42,21 @@ TEST_F(ShutDownTest, CancelOnUnsavedRecordsWritesNothingAndKeepsRunning) {
   EXPECT_FALSE(close.isAccepted()) << "a close request is refused the same way";
 }
 
+// The DDE window keeps rows of single polls that no record file holds.
+TEST_F(ShutDownTest, RowsOnlyTheDdeWindowHoldsAreAskedForToo) {
+  CMainFrame& f = Open();
+  g_appState.m_bUnsaved = 0;
+  g_appState.m_bDdeRowsUnsaved = true;
+  boxes.Answer(plat::win::kIdCancel);
+  EXPECT_FALSE(f.ShutDown());
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("记录未保存，确认退出吗？"));
+  g_appState.m_bDdeRowsUnsaved = false;
+  boxes.calls.clear();
+  EXPECT_TRUE(f.ShutDown());
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(ShutDownTest, OkWritesLanguageIoAndRegistryAndClosesThePages) {
   WriteFile(QStringLiteral("io.65"), "42 12KM6133");
   CMainFrame& f = Open();
