@@ -299,11 +299,21 @@ QStringList Frm_jd::SheetNamesFor(double a, double b) {
   return names;
 }
 
+std::optional<std::pair<double, double>> Frm_jd::TypedRange() {
+  const double a = Module1::Val(Text3[0]->text());
+  const double b = Module1::Val(Text3[1]->text());
+  if (Module1::IsWhole(a) && Module1::IsWhole(b)) return std::pair{a, b};
+  plat::win::MessageBox(this, QString::fromUtf8(Module1::kAddressNotWhole));
+  return std::nullopt;
+}
+
 void Frm_jd::StartPolling() {
   if (loopRunning_) return;
+  const auto range = TypedRange();
+  if (!range) return;
   // The addresses typed, each from the sheet of its name: never a sheet left
   // from another range, nor a meter nobody chose.
-  const QStringList wanted = SheetNamesFor(Module1::Val(Text3[0]->text()), Module1::Val(Text3[1]->text()));
+  const QStringList wanted = SheetNamesFor(range->first, range->second);
   QStringList present;
   for (int s = 1; s <= Book2.SheetCount(); ++s) present << Book2.SheetName(s);
   if (wanted.isEmpty() ||
@@ -415,9 +425,10 @@ std::uint8_t Frm_jd::call_row(int sheet, int row) {
   if (!SetInstrumentPort()) return 0;
 
   // Each sheet is read from the address in its name ("地址12": 12).
-  const auto address = Module1::ToByte(Module1::Val(Book2.SheetName(sheet).mid(2)));
+  const double named = Module1::Val(Book2.SheetName(sheet).mid(2));
+  const auto address = Module1::AddressByte(named);
   if (!address) {
-    RunTimeError(QString::fromUtf8(Module1::kOverflow));
+    RunTimeError(Module1::AddressError(named));
     return 0;
   }
   int expect = 0;
@@ -475,9 +486,11 @@ std::uint8_t Frm_jd::call_extra() {
   runError_ = false;
   jd.err_text.clear();
   if (!SetInstrumentPort()) return 0;
-  const auto address = Module1::ToByte(Module1::Val(Text3[0]->text()));
+  // The field may have been typed over since 检测 took the range.
+  const double first = Module1::Val(Text3[0]->text());
+  const auto address = Module1::AddressByte(first);
   if (!address) {
-    RunTimeError(QString::fromUtf8(Module1::kOverflow));
+    RunTimeError(Module1::AddressError(first));
     return 0;
   }
   Module1::frame_buf = QByteArray("\x00\x03\x10\x30\x00\x0C\x00\x00", 8);
@@ -528,7 +541,9 @@ void Frm_jd::SendToSource(const QString& command) {
 // ---- Workbooks.
 
 void Frm_jd::SetUpReadings() {
-  const QStringList names = SheetNamesFor(Module1::Val(Text3[0]->text()), Module1::Val(Text3[1]->text()));
+  const auto range = TypedRange();
+  if (!range) return;
+  const QStringList names = SheetNamesFor(range->first, range->second);
   if (names.isEmpty()) {
     plat::win::MessageBox(this, QStringLiteral("仪表地址范围太大！"));
     return;

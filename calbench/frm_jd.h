@@ -16,6 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QCheckBox;
@@ -112,6 +114,9 @@ class Frm_jd : public QWidget {
   // The sheets 确定 makes for the range a ... b: "地址" and each address,
   // one sheet when b < a + 1; none for a range beyond the workbook.
   static QStringList SheetNamesFor(double a, double b);
+  // The range typed, a and b; nothing, with the operator told, when either
+  // has a fraction.
+  std::optional<std::pair<double, double>> TypedRange();
   void StartPolling();
   void StopPolling();
   void PollLoop();

@@ -149,8 +149,9 @@ void Frm_qt::RunButton(const std::function<void(std::uint8_t)>& operation) {
   try {
     if (!qt.set_port(bench_.InstrumentPort(), bench_.LineSettings()) || !qt.Comm1.SetPortOpen(true))
       throw RunTimeError{qt.ErrorText().isEmpty() ? qt.Comm1.ErrorText() : qt.ErrorText()};
-    const auto address = Module1::ToByte(Module1::Val(bench_.FirstAddressText()));
-    if (!address) throw RunTimeError{QString::fromUtf8(Module1::kOverflow)};
+    const double first = Module1::Val(bench_.FirstAddressText());
+    const auto address = Module1::AddressByte(first);
+    if (!address) throw RunTimeError{Module1::AddressError(first)};
     address_ = *address;
     operation(*address);
     if (qt.Comm1.PortOpen()) qt.Comm1.SetPortOpen(false);

@@ -250,10 +250,10 @@ QStringList Frm_xb::Call(const QString& add, int cmd, int registers, int replyLe
   }
   xb.err_text.clear();
   const auto number = plat::text::ParseDecimal(add);
-  const auto address = number ? Module1::ToByte(*number) : std::nullopt;
+  const auto address = number ? Module1::AddressByte(*number) : std::nullopt;
   if (!address) {
     xb.abort();
-    return {QString::fromUtf8(number ? Module1::kOverflow : Module1::kTypeMismatch)};
+    return {number ? Module1::AddressError(*number) : QString::fromUtf8(Module1::kTypeMismatch)};
   }
   const char request[] = {static_cast<char>(*address),
                           0x03,

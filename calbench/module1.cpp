@@ -166,6 +166,12 @@ std::optional<std::uint8_t> ToByte(double v) {
   return static_cast<std::uint8_t>(r);
 }
 
+bool IsWhole(double v) { return v == std::trunc(v); }
+
+std::optional<std::uint8_t> AddressByte(double v) { return IsWhole(v) ? ToByte(v) : std::nullopt; }
+
+QString AddressError(double v) { return QString::fromUtf8(IsWhole(v) ? kOverflow : kAddressNotWhole); }
+
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
 
 QString SingleText(float v) { return QString::number(static_cast<double>(v), 'g', 7); }

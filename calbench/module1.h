@@ -50,6 +50,13 @@ void cut_delay();
 double Val(const QString& text);
 // A number as a byte, rounded half to even; nothing beyond 0 ... 255.
 std::optional<std::uint8_t> ToByte(double v);
+// An instrument address is a whole number: a fraction names no meter, and
+// rounding it would read one meter for a sheet or a field naming another.
+bool IsWhole(double v);
+// An instrument address as the byte of its request; nothing for a fraction
+// or a number beyond 0 ... 255, AddressError telling which.
+std::optional<std::uint8_t> AddressByte(double v);
+QString AddressError(double v);
 // The shortest text that reads back as the same number ("0.5", "10").
 QString NumberText(double v);
 // A single float as it has always been shown: at most 7 significant digits,
@@ -60,5 +67,7 @@ QString SingleText(float v);
 inline const char kOverflow[] = "溢出";
 // The run-time error of a text where a number must stand.
 inline const char kTypeMismatch[] = "类型不匹配";
+// What the operator is told of an address with a fraction.
+inline const char kAddressNotWhole[] = "仪表地址应为整数！";
 
 }  // namespace Module1

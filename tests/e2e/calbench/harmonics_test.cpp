@@ -228,6 +228,7 @@ TEST_F(Harmonics, AFailedReadShowsWhyAndReadsNothingFurther) {
       {"silent meter", "9", false, "通讯超时！", 1},
       {"letters for an address", "abc", false, Module1::kTypeMismatch, 0},
       {"address above a byte", "300", false, Module1::kOverflow, 0},
+      {"a fraction for an address", "1.5", false, "仪表地址应为整数！", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -180,6 +180,8 @@ TEST_F(Parameters, AFieldOrAddressThatIsNoUsableNumberEndsTheButtonBeforeAnythin
       {"letters in 电流倍率", "1", "abc", Frm_qt::kCurrentRatio, Module1::kTypeMismatch},
       {"address 256 at 设置", "256", "1", Frm_qt::kVoltageRatio, Module1::kOverflow},
       {"address 256 at 召测", "256", "1", -1, Module1::kOverflow},
+      {"address 1.5 at 设置", "1.5", "1", Frm_qt::kVoltageRatio, "仪表地址应为整数！"},
+      {"address 2.5 at 召测", "2.5", "1", -1, "仪表地址应为整数！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
