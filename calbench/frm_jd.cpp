@@ -219,6 +219,13 @@ void Frm_jd::Form_Unload() {
 }
 
 void Frm_jd::closeEvent(QCloseEvent* e) {
+  // Asked once: the close that follows a run's winding down was confirmed already.
+  if (!closeRequested_ && !unsavedSheets_.empty() &&
+      plat::win::MessageBox(this, QStringLiteral("记录未保存，确认退出吗？"), QString(),
+                            plat::win::kBoxOkCancel | plat::win::kBoxDefaultButton2) != plat::win::kIdOk) {
+    e->ignore();
+    return;
+  }
   if (loopRunning_) {
     // The poll loop runs below this handler: it is stopped, and the window
     // closes once it has wound down.
@@ -464,6 +471,7 @@ std::uint8_t Frm_jd::call_row(int sheet, int row) {
     const QStringList texts = RowTexts();
     for (int c = 0; c < texts.size(); ++c) s.SetText(c + 2, row, texts[c]);
     Book2.SheetAt(Book2.ShownSheet()).SetActiveCell(1, row);
+    unsavedSheets_.insert(sheet);
     result = 1;
   }
   if (jd.Comm1.PortOpen()) jd.Comm1.SetPortOpen(false);
@@ -556,6 +564,7 @@ void Frm_jd::SetUpReadings() {
   ++booksEpoch_;
   rowPos_.clear();
   sheetEpoch_.clear();
+  unsavedSheets_.clear();
   Book2.SetShownSheet(1);
   Book2.SetAddressedSheet(1);
   Book2.SetDisplaySetting(plat::sheet::kDisplayTabStrip, 1);
@@ -583,6 +592,7 @@ void Frm_jd::ClearReadings() {
   Book2.SheetAt(s).ClearRange(1, kFirstRow, kReadingColumns, kLastRow);
   rowPos_[s] = kFirstRow;
   ++sheetEpoch_[s];
+  unsavedSheets_.erase(s);
   Book2.SheetAt(s).SetActiveCell(1, kFirstRow);
 }
 
@@ -611,11 +621,13 @@ bool Frm_jd::WriteExcel(const plat::sheet::Workbook& book) {
 
 void Frm_jd::ExportReadings() {
   Book2.SetShownSheet(1);
-  WriteExcel(Book2);
+  if (WriteExcel(Book2)) unsavedSheets_.clear();
 }
 
 void Frm_jd::ExportWithSetPoints() {
   // The set points go into a copy: the readings on screen stay as they are.
+  // The copy holds the set points where the first rows' time, voltage,
+  // current and power were, so the readings still count as unsaved.
   plat::sheet::Workbook copy;
   copy.InsertSheets(1, Book2.SheetCount() - 1);
   const plat::sheet::Sheet& points = Book1.SheetAt(1);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 class QAbstractButton;
@@ -150,6 +151,8 @@ class Frm_jd : public QWidget {
   std::map<int, int> rowPos_;           // next row per sheet; kFirstRow when absent
   std::map<int, unsigned> sheetEpoch_;  // per sheet, bumped by a clear
   unsigned booksEpoch_ = 0;             // bumped when the sheets are set up
+  // Sheets with readings that no export to Excel has taken; leaving asks.
+  std::set<int> unsavedSheets_;
   bool loopRunning_ = false;
   QStringList polledSheets_;  // the sheets of the range the running loop reads
   bool runError_ = false;     // a run-time error ended the last read

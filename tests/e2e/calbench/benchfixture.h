@@ -9,6 +9,7 @@
 #include "instsim/calibrator.h"
 #include "instsim/simulator.h"
 #include "instsim/transducer.h"
+#include "platform/filedialog/filedialog.h"
 #include "platform/sheet/workbook.h"
 #include "platform/sheetview/sheetgrid.h"
 #include "tests/support/common/boxrecorder.h"
@@ -65,6 +66,24 @@ inline bool ShownWhole(const plat::sheetview::SheetGrid& grid, int col, int row)
   const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
   return fm.horizontalAdvance(at.data(Qt::DisplayRole).toString()) <= view->visualRect(at).width() - margins;
 }
+
+// Answers every file dialog with the next path and records what it was asked.
+class Dialogs {
+ public:
+  Dialogs() {
+    plat::filedlg::SetChooser([this](const plat::filedlg::Request& r, QWidget*) -> std::optional<QString> {
+      requests.push_back(r);
+      if (answers.empty()) return std::nullopt;
+      QString a = answers.front();
+      answers.erase(answers.begin());
+      if (a.isEmpty()) return std::nullopt;
+      return a;
+    });
+  }
+  ~Dialogs() { plat::filedlg::SetChooser({}); }
+  std::vector<QString> answers;  // "" cancels
+  std::vector<plat::filedlg::Request> requests;
+};
 
 inline void ClearSettings() {
   QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("winreg"), QStringLiteral("HKEY_CURRENT_USER"))

@@ -322,6 +322,7 @@ TEST_F(Bench, ComponentValuesAreReadAfterEachRowWhenChecked) {
 
 TEST_F(Bench, ClosingTheWindowDuringTheLoopStopsItAndKeepsTheSettings) {
   window->Text1->setText(QStringLiteral("0.25"));
+  testsupport::BoxRecorder boxes;  // OK to leaving readings unexported, if a row came first
   bool closed = false;
   QTimer::singleShot(300, [&] { closed = window->close(); });
   window->Command2[0]->click();

@@ -1,7 +1,5 @@
 #include "tests/e2e/calbench/benchfixture.h"
 
-#include "platform/filedialog/filedialog.h"
-
 #include "platform/sheetview/sheetgrid.h"
 
 #include <QApplication>
@@ -10,24 +8,6 @@
 
 namespace benchtest {
 namespace {
-
-// Answers every file dialog with the next path and records what it was asked.
-class Dialogs {
- public:
-  Dialogs() {
-    plat::filedlg::SetChooser([this](const plat::filedlg::Request& r, QWidget*) -> std::optional<QString> {
-      requests.push_back(r);
-      if (answers.empty()) return std::nullopt;
-      QString a = answers.front();
-      answers.erase(answers.begin());
-      if (a.isEmpty()) return std::nullopt;
-      return a;
-    });
-  }
-  ~Dialogs() { plat::filedlg::SetChooser({}); }
-  std::vector<QString> answers;  // "" cancels
-  std::vector<plat::filedlg::Request> requests;
-};
 
 QString ZipMember(const QString& zip, const QString& member) {
   QProcess p;
