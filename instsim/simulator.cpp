@@ -90,7 +90,10 @@ void Simulator::Stop() {
   CloseFd(wake_[1]);
 }
 
-void Simulator::SetPacingBaud(int baud) { baud_ = std::max(baud, 0); }
+void Simulator::SetPacingBaud(int baud, int bitsPerByte) {
+  baud_ = std::max(baud, 0);
+  bitsPerByte_ = std::max(bitsPerByte, 1);
+}
 
 void Simulator::SetFault(int unit, int function, Fault fault) {
   std::lock_guard lock(mutex_);
@@ -257,8 +260,8 @@ void Simulator::Respond(const Verdict& verdict, Clock::time_point requestStart, 
     }
   }
   const int baud = baud_;
-  // Ten bits per byte: start, eight data bits, stop.
-  const auto charTime = std::chrono::nanoseconds(baud > 0 ? 10'000'000'000LL / baud : 0);
+  // Start bit, eight data bits, the parity bit if any, stop bit.
+  const auto charTime = std::chrono::nanoseconds(baud > 0 ? bitsPerByte_ * 1'000'000'000LL / baud : 0);
   // A meter has the request only once its last byte has crossed the wire,
   // and cannot start before it is done with whatever it sent last.
   auto start = std::max(requestStart + charTime * static_cast<Clock::rep>(requestLength), Clock::now()) +

@@ -60,10 +60,11 @@ class Simulator {
   void Stop();
   const std::string& DevicePath() const { return path_; }
 
-  // Models the line at this rate, 10 bits a byte both ways: a reply starts
-  // only once the request would have crossed the wire, and its bytes follow
-  // one another at the rate. 0 answers at once and writes replies whole.
-  void SetPacingBaud(int baud);
+  // Models the line at this rate, 10 bits a byte both ways (11 on a line
+  // with a parity bit): a reply starts only once the request would have
+  // crossed the wire, and its bytes follow one another at the rate. 0
+  // answers at once and writes replies whole.
+  void SetPacingBaud(int baud, int bitsPerByte = 10);
 
   void SetFault(int unit, int function, Fault fault);
   void ClearFaults();
@@ -104,6 +105,7 @@ class Simulator {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<int> baud_{0};
+  std::atomic<int> bitsPerByte_{10};
 
   // Simulator thread only: the bytes received and not yet consumed, and when
   // each of them came.

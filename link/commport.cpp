@@ -81,7 +81,13 @@ void CCommPort::SettleLine() {
   // Below a millisecond the quiet is only the scheduler's jitter.
   const Span quietSpan = std::max(byteTime * 2, Span(std::chrono::milliseconds(1)));
   const Span look = std::max(byteTime / 2, Span(std::chrono::microseconds(200)));
-  const auto giveUp = Clock::now() + std::min(byteTime * 20, Span(std::chrono::milliseconds(50)));
+  // A babbling line must not hold the GUI thread, but giving up must not cut
+  // the quiet short (at 300 baud two byte times are longer than 50 ms). The
+  // give-up counts from now and the quiet from the last byte seen, so the
+  // quiet always runs its course; a byte that restarts it is queued by the
+  // time the settle gives up, and goes with the queue.
+  const Span giveUpAfter = std::max(quietSpan, std::min(byteTime * 20, Span(std::chrono::milliseconds(50))));
+  const auto giveUp = Clock::now() + giveUpAfter;
   unsigned seen = BytesWaiting();
   for (;;) {
     const auto now = Clock::now();

@@ -69,8 +69,9 @@ class CCommPort {
  private:
   // Before a request: waits until nothing has come for two byte times (at
   // most 20 byte times or 50 ms, so a babbling line cannot hold the GUI
-  // thread), so a byte still on its way behind the last reply is dropped
-  // with the queue instead of starting the next reply.
+  // thread, but never less than the quiet itself), so a byte still on its
+  // way behind the last reply is dropped with the queue instead of starting
+  // the next reply.
   void SettleLine();
 
   // When the queue was last seen to grow, and on which device; a byte

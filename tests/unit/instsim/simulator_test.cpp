@@ -112,12 +112,19 @@ TEST_F(MeterLine, LateReplyComesNoSoonerThanItsDelay) {
   EXPECT_TRUE(SumMatches(reply));
 }
 
-TEST_F(MeterLine, PacedReplyTakesTenBitsPerByteAtTheBaudRate) {
-  sim.SetPacingBaud(1200);
-  const auto start = Clock::now();
-  Bytes reply = host.Exchange(SumProtocol::Request(1, 0x34), 72);
-  EXPECT_EQ(reply.size(), 72u);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600));  // 72 bytes x 10 bits / 1200 baud
+TEST_F(MeterLine, PacedReplyTakesItsBitsPerByteAtTheBaudRate) {
+  struct {
+    int bitsPerByte;
+    std::chrono::milliseconds least;  // 72 bytes x bits / 1200 baud
+  } cases[] = {{10, std::chrono::milliseconds(600)}, {11, std::chrono::milliseconds(660)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bitsPerByte);
+    sim.SetPacingBaud(1200, c.bitsPerByte);
+    const auto start = Clock::now();
+    Bytes reply = host.Exchange(SumProtocol::Request(1, 0x34), 72);
+    EXPECT_EQ(reply.size(), 72u);
+    EXPECT_GE(Clock::now() - start, c.least);
+  }
 }
 
 TEST_F(MeterLine, PacedReplyStartsOnlyOnceTheRequestHasCrossedTheWire) {

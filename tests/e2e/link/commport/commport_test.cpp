@@ -234,33 +234,44 @@ struct StrayCase {
   // between items do, or closed and opened again, as a cycle does between
   // two addresses.
   enum class Between { kNothing, kRenew, kReopen } between = Between::kNothing;
+  // The line: its rate and parity (0 none, 2 even), and the exchange that
+  // the stray byte follows. At 300 baud a byte takes 33.3 ms (36.7 ms with
+  // the parity bit), so the slow rows keep to short replies.
+  int baud = 9600;
+  std::uint8_t parity = 0;
+  SumCommand first = sumcmd::kBasic;
 };
 
 class CommPortStray : public CommPortTest, public ::testing::WithParamInterface<StrayCase> {};
 
 TEST_P(CommPortStray, NextReplyIsJudgedOnItsOwnBytes) {
   const StrayCase& c = GetParam();
-  sim_.SetPacingBaud(9600);
-  sim_.SetFault(kMeter24, 0x10, Fault{FaultKind::ExtraByte, 0x5A, c.gapMs});
-  ASSERT_TRUE(OpenPort(9600));
-  AskForBasicValues();
+  const auto baud = static_cast<std::uint32_t>(c.baud);
+  sim_.SetPacingBaud(c.baud, c.parity == 2 ? 11 : 10);
+  sim_.SetFault(kMeter24, c.first.code, Fault{FaultKind::ExtraByte, 0x5A, c.gapMs});
+  ASSERT_TRUE(g_commPort.Open(kPort, baud, c.parity));
+  const auto len = static_cast<unsigned>(c.first.replyLen);
+  g_commPort.m_nExpectLen = c.first.replyLen;
+  g_commPort.m_nWaitMs = kLong;
+  const auto ask = BuildRequest(kMeter24, c.first.code);
+  ASSERT_NE(g_commPort.SendAndWait(ask.data(), 4), 0);
   if (!c.askAtOnce) {
     ASSERT_EQ(QueuedAfterSettling(c.readWithReply), c.readWithReply);
   }
   std::uint8_t buf[64] = {};
-  unsigned n = g_commPort.Read(buf, c.askAtOnce ? 24 : sizeof buf);
+  unsigned n = g_commPort.Read(buf, c.askAtOnce ? len : sizeof buf);
   ASSERT_EQ(n, c.readWithReply) << c.what;
-  EXPECT_EQ(IsReplyAccepted(buf, n, 24), c.firstAccepted) << c.what;
+  EXPECT_EQ(IsReplyAccepted(buf, n, len), c.firstAccepted) << c.what;
   // The stray byte is in before the next request goes out.
   if (!c.askAtOnce) {
-    EXPECT_EQ(QueuedAfterSettling(25 - c.readWithReply), 25 - c.readWithReply) << c.what;
+    EXPECT_EQ(QueuedAfterSettling(len + 1 - c.readWithReply), len + 1 - c.readWithReply) << c.what;
   }
 
   if (c.between == StrayCase::Between::kRenew) {
-    ASSERT_TRUE(g_commPort.Renew(g_commPort.m_nPort, 9600, 0));
+    ASSERT_TRUE(g_commPort.Renew(g_commPort.m_nPort, baud, c.parity));
   } else if (c.between == StrayCase::Between::kReopen) {
     g_commPort.Close();
-    ASSERT_TRUE(OpenPort(9600));
+    ASSERT_TRUE(g_commPort.Open(kPort, baud, c.parity));
   }
   g_commPort.m_nExpectLen = 8;
   const auto pt = BuildRequest(kMeter24, 0x4A);
@@ -283,8 +294,63 @@ INSTANTIATE_TEST_SUITE_P(
                                  0, 24, true, true, StrayCase::Between::kRenew},
                       StrayCase{"stray byte right behind the reply, the port closed and opened again and the next "
                                 "request sent at once",
-                                 0, 24, true, true, StrayCase::Between::kReopen}),
+                                 0, 24, true, true, StrayCase::Between::kReopen},
+                      // At 300 baud a byte takes 33.3 ms, 36.7 ms with the
+                      // parity bit, and the line stays quiet two byte times
+                      // (66.7 or 73.3 ms) before a request, longer than the
+                      // 50 ms a babbling line may hold it at higher rates. A
+                      // stray byte right behind the reply lands a byte time
+                      // behind its last; one after 20 ms of pause lands past
+                      // 50 ms and well inside the quiet. (One after a whole
+                      // byte time of pause lands just as the quiet ends, and
+                      // is dropped or not by a hair.)
+                      StrayCase{"300 baud 8N1: stray byte right behind the reply, the next request sent at once", 0, 8,
+                                true, true, StrayCase::Between::kNothing, 300, 0, sumcmd::kCtRatio},
+                      StrayCase{"300 baud 8N1: stray byte 1.6 byte times (53 ms) behind the reply, the next request "
+                                "sent at once",
+                                20, 8, true, true, StrayCase::Between::kNothing, 300, 0, sumcmd::kCtRatio},
+                      StrayCase{"300 baud 8E1: stray byte right behind the reply, the next request sent at once", 0, 8,
+                                true, true, StrayCase::Between::kNothing, 300, 2, sumcmd::kCtRatio},
+                      StrayCase{"300 baud 8E1: stray byte 1.55 byte times (57 ms) behind the reply, the next "
+                                "request sent at once",
+                                20, 8, true, true, StrayCase::Between::kNothing, 300, 2, sumcmd::kCtRatio}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A line that goes on babbling (here the meter still sending a long reply
+// that the last wait took only the start of) never falls quiet; the next
+// request still goes out once the line has had as long as the quiet, so the
+// GUI thread is not held for the rest of the babble.
+struct BabbleCase {
+  const char* what;
+  friend void PrintTo(const BabbleCase& c, std::ostream* os) { *os << c.what; }
+  std::uint8_t parity;
+  std::chrono::milliseconds quiet;  // two byte times at 300 baud
+};
+
+class CommPortBabble : public CommPortTest, public ::testing::WithParamInterface<BabbleCase> {};
+
+TEST_P(CommPortBabble, LineThatNeverFallsQuietHoldsTheNextRequestOnlyAsLongAsTheQuiet) {
+  const BabbleCase& c = GetParam();
+  sim_.SetPacingBaud(300, c.parity == 2 ? 11 : 10);
+  ASSERT_TRUE(g_commPort.Open(kPort, 300, c.parity));
+  // 24 bytes take 0.8 s or more; the wait ends on the second.
+  g_commPort.m_nExpectLen = 2;
+  g_commPort.m_nWaitMs = kLong;
+  const auto basic = BuildRequest(kMeter24, 0x10);
+  ASSERT_NE(g_commPort.SendAndWait(basic.data(), 4), 0);
+  g_commPort.m_nExpectLen = 8;
+  g_commPort.m_nWaitMs = 0;
+  const auto pt = BuildRequest(kMeter24, 0x4A);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(g_commPort.SendAndWait(pt.data(), 4), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, c.quiet - 2ms) << c.what << ": the request went out before the line had its quiet";
+  EXPECT_LT(took, c.quiet + 100ms) << c.what << ": the GUI thread waited for a line that never falls quiet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, CommPortBabble,
+                         ::testing::Values(BabbleCase{"300 baud 8N1", 0, 67ms}, BabbleCase{"300 baud 8E1", 2, 73ms}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(CommPortTest, LengthZeroWritesNothingStillWaitsAndReturnsZero) {
   ASSERT_TRUE(OpenPort());
