@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 namespace instsim {
@@ -57,7 +58,8 @@ bool Simulator::Start() {
     ok = slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0;
     if (ok) {
       ::cfmakeraw(&tio);
-      ok = ::tcsetattr(slave_, TCSANOW, &tio) == 0;
+      own_ = std::make_unique<termios>();
+      ok = ::tcsetattr(slave_, TCSANOW, &tio) == 0 && ::tcgetattr(slave_, own_.get()) == 0;
     }
   }
   ok = ok && ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) == 0;
@@ -72,6 +74,7 @@ bool Simulator::Start() {
   }
   pending_.clear();
   arrivals_.clear();
+  heardBaud_ = 0;
   running_ = true;
   thread_ = std::thread(&Simulator::Run, this);
   return true;
@@ -170,6 +173,9 @@ void Simulator::Run() {
       std::uint8_t buffer[4096];
       ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n > 0) {
+        // A host that wrote and closed at once may have given the line back
+        // by now; the rate it wrote at is then the one heard before.
+        if (const int baud = HostBaud(); baud != 0) heardBaud_ = baud;
         last_byte_ = Clock::now();
         pending_.insert(pending_.end(), buffer, buffer + n);
         arrivals_.insert(arrivals_.end(), static_cast<std::size_t>(n), last_byte_);
@@ -330,11 +336,21 @@ void Simulator::AddLog(Direction direction, Bytes bytes, std::string note, bool 
 }
 
 int Simulator::LineBaud() const {
+  const int baud = HostBaud();
+  return baud != 0 ? baud : heardBaud_.load();
+}
+
+int Simulator::HostBaud() const {
   static constexpr std::pair<speed_t, int> kRates[] = {
       {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
       {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
   termios tio{};
-  if (slave_ < 0 || ::tcgetattr(slave_, &tio) != 0) return 0;
+  if (slave_ < 0 || !own_ || ::tcgetattr(slave_, &tio) != 0) return 0;
+  const termios& own = *own_;
+  if (tio.c_iflag == own.c_iflag && tio.c_oflag == own.c_oflag && tio.c_cflag == own.c_cflag &&
+      tio.c_lflag == own.c_lflag && std::memcmp(tio.c_cc, own.c_cc, sizeof tio.c_cc) == 0 &&
+      ::cfgetispeed(&tio) == ::cfgetispeed(&own) && ::cfgetospeed(&tio) == ::cfgetospeed(&own))
+    return 0;
   for (auto [code, baud] : kRates)
     if (::cfgetospeed(&tio) == code) return baud;
   return 0;

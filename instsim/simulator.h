@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "instsim/protocol.h"
+
+struct termios;
 
 namespace instsim {
 
@@ -84,7 +87,10 @@ class Simulator {
 
   static std::string Hex(const Bytes& bytes);
 
-  // The rate the host last set on its end of the line; 0 when not known.
+  // The rate the host last set on its end of the line: while the host has
+  // it set up, the rate it is set to; once the host has given it back as it
+  // found it, the rate it had when the host's bytes last came in. 0 when
+  // not known.
   int LineBaud() const;
 
  private:
@@ -96,11 +102,16 @@ class Simulator {
   // Writes the bytes, paced from start when charTime is not zero.
   bool WriteAll(std::span<const std::uint8_t> bytes, Clock::time_point start, std::chrono::nanoseconds charTime);
   void AddLog(Direction direction, Bytes bytes, std::string note, bool request);
+  // The rate of the line while the host has it set up otherwise than the
+  // simulator left it; 0 while it is as the simulator left it.
+  int HostBaud() const;
 
   Protocol& protocol_;
   std::string path_;
   int master_ = -1;
-  int slave_ = -1;  // held open so the master survives the host closing the device
+  int slave_ = -1;                // held open so the master survives the host closing the device
+  std::unique_ptr<termios> own_;  // the slave's settings as the simulator left them
+  std::atomic<int> heardBaud_{0};
   int wake_[2] = {-1, -1};
   std::thread thread_;
   std::atomic<bool> running_{false};

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace plat::serial {
@@ -84,6 +85,7 @@ std::string DeviceForPort(int n) {
 
 bool IsSupportedBaud(std::uint32_t baud) { return SpeedCode(baud) != B0; }
 
+Port::Port() = default;
 Port::~Port() { Close(); }
 
 bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
@@ -98,6 +100,14 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
     ::close(fd);
     return false;
   }
+  // The settings stay with the terminal after we close it: the next program
+  // to open it, which may change only what it cares about, gets them back as
+  // it would have found them without us, not raw with our last count.
+  auto found = std::make_unique<termios>();
+  if (tcgetattr(fd, found.get()) != 0) {
+    ::close(fd);
+    return false;
+  }
   // Terminal programs mark the port they use with a lock file only; it is
   // looked at before the line is set up. Without a usable lock directory
   // the port opens all the same.
@@ -108,9 +118,11 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
     return false;
   }
   if (ioctl(fd, TIOCEXCL) != 0 || !ApplySettings(fd, speed, parity)) {
-    if (locked == LockResult::kTaken) ReleaseDeviceLock(lock);
+    // A refused change may still have taken in part.
+    tcsetattr(fd, TCSANOW, found.get());
     ioctl(fd, TIOCNXCL);
     ::close(fd);
+    if (locked == LockResult::kTaken) ReleaseDeviceLock(lock);
     return false;
   }
   if (locked == LockResult::kTaken) lock_ = lock;
@@ -121,6 +133,7 @@ bool Port::Open(const std::string& device, std::uint32_t baud, Parity parity) {
   // A late reply to the previous sequence must not be taken for the next one.
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
+  found_ = std::move(found);
   device_ = device;
   baud_ = baud;
   parity_ = parity;
@@ -143,6 +156,15 @@ bool Port::Reset(std::uint32_t baud, Parity parity) {
 
 void Port::Close() {
   if (fd_ < 0) return;
+  // The settings go back while the line is still ours, and only once what
+  // we wrote last has had its time on the wire at our rate: a command written
+  // just before the close would otherwise leave partly at the rate found.
+  // (TCSADRAIN would wait for good on a line held up by flow control.) A
+  // line that has gone refuses them and is let go all the same.
+  std::this_thread::sleep_until(sentBy_);
+  sentBy_ = {};
+  if (found_) tcsetattr(fd_, TCSANOW, found_.get());
+  found_.reset();
   // The exclusive mark lives with the terminal, not with this descriptor: a
   // terminal someone else keeps open (a pseudo-terminal's peer) would stay
   // barred to ordinary users after we leave.
@@ -230,16 +252,24 @@ bool Port::Write(const std::uint8_t* data, std::size_t len, int timeoutMs) {
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       waited = false;
+      sentBy_ = std::max(sentBy_, std::chrono::steady_clock::now()) + ByteTime() * n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     // Waited once without the queue taking a byte: reported rather than
-    // waited out again.
-    if ((n < 0 && errno != EAGAIN) || waited) return false;
+    // waited out again. What it holds goes at no rate soon; Close does not
+    // wait for it.
+    if ((n < 0 && errno != EAGAIN) || waited) {
+      sentBy_ = {};
+      return false;
+    }
     pollfd p{fd_, POLLOUT, 0};
     const int r = ::poll(&p, 1, timeoutMs);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & POLLOUT)) return false;
+    if (r <= 0 || !(p.revents & POLLOUT)) {
+      sentBy_ = {};
+      return false;
+    }
     waited = true;
   }
   return true;

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+struct termios;
 
 namespace plat::serial {
 
@@ -20,7 +23,7 @@ bool IsSupportedBaud(std::uint32_t baud);
 
 class Port {
  public:
-  Port() = default;
+  Port();
   ~Port();
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
@@ -29,14 +32,17 @@ class Port {
   // and no software flow control, and drops whatever either queue held. Fails
   // when the device is missing, already held by anyone (also another process
   // running as root, or a program that only marked it with a lock file), or
-  // refuses the settings. An open port is closed first. The port's lock file
-  // is ours while it is open.
+  // refuses the settings; the line is then left as it was. An open port is
+  // closed first. The port's lock file is ours while it is open.
   [[nodiscard]] bool Open(const std::string& device, std::uint32_t baud, Parity parity);
+  // Gives the line back with the terminal settings it had when Open found
+  // it, then lets the device go. Bytes written last are given their time on
+  // the wire at our rate first, unless the line would not take them.
   void Close();
   // Sets the open line up again at this rate and parity and drops whatever
-  // either queue holds, as Open does, but keeps the device, its lock file and
-  // the exclusive mark. False when the line refuses: it has gone, or the
-  // rate is not offered.
+  // either queue holds, as Open does, but keeps the device, its lock file,
+  // the exclusive mark and the settings Close gives back. False when the
+  // line refuses: it has gone, or the rate is not offered.
   [[nodiscard]] bool Reset(std::uint32_t baud, Parity parity);
   bool IsOpen() const { return fd_ >= 0; }
   // The device as Open was given it; empty while closed.
@@ -71,6 +77,8 @@ class Port {
 
  private:
   int fd_ = -1;
+  // The line's settings as Open found them, for Close to give back.
+  std::unique_ptr<termios> found_;
   std::string device_;
   std::string lock_;  // the lock file we took, empty when none
   std::uint32_t baud_ = 0;
@@ -78,6 +86,8 @@ class Port {
   // The count the driver reads the line as ready at (VMIN; 0 and 1 alike),
   // -1 when not known.
   int readyCount_ = 0;
+  // When the last byte written has crossed the line, going by its rate.
+  std::chrono::steady_clock::time_point sentBy_{};
 };
 
 }  // namespace plat::serial

@@ -1,5 +1,7 @@
 #include "tests/unit/instsim/host.h"
 
+#include <termios.h>
+
 #include <optional>
 
 namespace instsim::testing {
@@ -33,6 +35,32 @@ TEST_F(MeterLine, HostCanCloseAndReopenTheDevice) {
   host.Open(sim.DevicePath());
   ASSERT_TRUE(host.IsOpen());
   EXPECT_EQ(host.Exchange(SumProtocol::Request(1, 0x44), 5).size(), 5u);
+}
+
+// A host gives the line back as it found it when it lets it go; the rate
+// its last bytes came at is still what the line was used at.
+TEST_F(MeterLine, LineBaudIsTheRateTheHostUsedAlsoAfterItGaveTheLineBack) {
+  const int fd = ::open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  termios found{};
+  ASSERT_EQ(::tcgetattr(fd, &found), 0);
+  const auto setRate = [&](speed_t speed) {
+    termios tio = found;
+    tio.c_cflag |= CLOCAL;
+    ASSERT_EQ(::cfsetispeed(&tio, speed), 0);
+    ASSERT_EQ(::cfsetospeed(&tio, speed), 0);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+  };
+  EXPECT_EQ(sim.LineBaud(), 0) << "nobody has used the line yet";
+  setRate(B19200);
+  EXPECT_EQ(sim.LineBaud(), 19200) << "set up by the host";
+  EXPECT_EQ(host.Exchange(SumProtocol::Request(1, 0x44), 5).size(), 5u);
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &found), 0);
+  EXPECT_EQ(sim.LineBaud(), 19200) << "given back after an exchange at 19200";
+  setRate(B4800);
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &found), 0);
+  EXPECT_EQ(sim.LineBaud(), 19200) << "nothing came at 4800";
+  ::close(fd);
 }
 
 TEST_F(MeterLine, PartialFrameIsDroppedAfterSilenceAndTheNextAnswered) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -419,6 +420,156 @@ TEST_F(PtyLine, ResetOfALineThatHasGoneFails) {
   close(master);  // the adapter pulled out
   master = -1;
   EXPECT_FALSE(port.Reset(9600, Parity::kNone));
+}
+
+// The line as another program left it before ours opens it: cooked and
+// echoing at 2400 baud, without CLOCAL, a read done on the first byte or
+// 0.2 s after the last. Set through a descriptor of its own, then read back
+// as the terminal keeps it.
+termios LeaveCooked(const std::string& device) {
+  termios tio{};
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return tio;
+  EXPECT_EQ(tcgetattr(fd, &tio), 0);
+  tio.c_iflag = BRKINT | ICRNL | IXON;
+  tio.c_oflag = OPOST | ONLCR;
+  tio.c_cflag = (tio.c_cflag & ~CLOCAL) | HUPCL;
+  tio.c_lflag = ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 2;
+  EXPECT_EQ(cfsetispeed(&tio, B2400), 0);
+  EXPECT_EQ(cfsetospeed(&tio, B2400), 0);
+  EXPECT_EQ(tcsetattr(fd, TCSANOW, &tio), 0);
+  EXPECT_EQ(tcgetattr(fd, &tio), 0);
+  close(fd);
+  return tio;
+}
+
+termios SettingsOf(const std::string& device) {
+  termios tio{};
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return tio;
+  EXPECT_EQ(tcgetattr(fd, &tio), 0);
+  close(fd);
+  return tio;
+}
+
+void ExpectSettings(const termios& got, const termios& want) {
+  EXPECT_EQ(got.c_iflag, want.c_iflag) << "input flags";
+  EXPECT_EQ(got.c_oflag, want.c_oflag) << "output flags";
+  EXPECT_EQ(got.c_cflag, want.c_cflag) << "control flags";
+  EXPECT_EQ(got.c_lflag, want.c_lflag) << "local flags";
+  EXPECT_EQ(int(got.c_cc[VMIN]), int(want.c_cc[VMIN])) << "VMIN";
+  EXPECT_EQ(int(got.c_cc[VTIME]), int(want.c_cc[VTIME])) << "VTIME";
+  EXPECT_EQ(0, std::memcmp(got.c_cc, want.c_cc, sizeof got.c_cc)) << "special characters";
+  EXPECT_EQ(cfgetispeed(&got), cfgetispeed(&want)) << "input speed";
+  EXPECT_EQ(cfgetospeed(&got), cfgetospeed(&want)) << "output speed";
+}
+
+bool IsExclusive(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  int exclusive = -1;
+  if (fd >= 0) {
+    if (ioctl(fd, TIOCGEXCL, &exclusive) != 0) exclusive = -1;
+    close(fd);
+  }
+  return exclusive != 0;
+}
+
+// We use the line and let it go; the program that opens it next only leaves
+// canonical mode and reads the meter's answer. It must find the line as it
+// was before we took it, not raw with the count of our last reply wait,
+// which its reads would wait to complete.
+TEST_F(PtyPort, CloseGivesTheLineBackAsItWasFoundAtOpen) {
+  const termios found = LeaveCooked(slave);
+  Port p;
+  ASSERT_TRUE(p.Open(slave, 9600, Parity::kNone));
+  EXPECT_FALSE(p.WaitForInput(std::chrono::milliseconds(1), 8));
+  ASSERT_TRUE(p.Reset(19200, Parity::kEven));
+  EXPECT_FALSE(p.WaitForInput(std::chrono::milliseconds(1), 8));
+  termios ours{};
+  ASSERT_EQ(tcgetattr(p.Descriptor(), &ours), 0);
+  ASSERT_EQ(int(ours.c_cc[VMIN]), 8) << "the wait's count is not on the line: nothing to give back";
+  p.Close();
+  {
+    SCOPED_TRACE("after Close");
+    ExpectSettings(SettingsOf(slave), found);
+  }
+  EXPECT_FALSE(IsExclusive(slave));
+
+  const int next = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(next, 0);
+  termios tio{};
+  ASSERT_EQ(tcgetattr(next, &tio), 0);
+  tio.c_lflag &= ~ICANON;
+  ASSERT_EQ(tcsetattr(next, TCSANOW, &tio), 0);
+  ASSERT_EQ(write(master, "\x06", 1), 1);
+  pollfd pf{next, POLLIN, 0};
+  EXPECT_EQ(poll(&pf, 1, 2000), 1) << "the next program still waits for the meter's answer";
+  close(next);
+}
+
+// A command written just before the close (as calbench sends its calibrator
+// one) still leaves at the rate it was written at: the settings found come
+// back only once its bytes have had their time on the wire. Bytes the line
+// would not take are not waited for.
+TEST_F(PtyPort, CloseRightAfterAWriteGivesTheBytesTheirTimeOnTheWireFirst) {
+  using std::chrono::milliseconds;
+  struct {
+    const char* what;
+    std::size_t len;
+    milliseconds least, most;
+  } cases[] = {
+      {"a command of 4 bytes at 300 baud: 133 ms on the wire", 4, milliseconds(130), milliseconds(2000)},
+      {"more than the line takes while nobody reads", std::size_t(1) << 20, milliseconds(0), milliseconds(2000)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const termios found = LeaveCooked(slave);
+    Port p;
+    ASSERT_TRUE(p.Open(slave, 300, Parity::kNone));
+    const std::vector<std::uint8_t> bytes(c.len, 0x55);
+    const auto start = Clock::now();
+    EXPECT_EQ(p.Write(bytes.data(), bytes.size(), 50), c.len < 1000);
+    p.Close();
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, c.least) << "the rate found came back while the bytes were still going out";
+    EXPECT_LT(took, c.most);
+    ExpectSettings(SettingsOf(slave), found);
+    tcflush(master, TCIFLUSH);
+  }
+}
+
+// An open that gives up after it took the device leaves the line as it was.
+TEST_F(PtyPort, OpenThatFailsPartwayLeavesTheLineAsItWas) {
+  enum class Failure { kLockOfALiveProcess, kReopenedAtARateNotOffered };
+  struct {
+    const char* what;
+    Failure failure;
+  } cases[] = {{"the port marked by a live process", Failure::kLockOfALiveProcess},
+               {"an open port opened again at a rate not offered", Failure::kReopenedAtARateNotOffered}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const termios found = LeaveCooked(slave);
+    Port p;
+    if (c.failure == Failure::kLockOfALiveProcess) {
+      WriteLock(TenColumns(getppid()));
+      EXPECT_FALSE(p.Open(slave, 9600, Parity::kNone));
+      EXPECT_EQ(ReadLock(), TenColumns(getppid())) << "someone else's lock is left alone";
+      QFile::remove(QString::fromStdString(lockFile));
+    } else {
+      ASSERT_TRUE(p.Open(slave, 9600, Parity::kNone));
+      EXPECT_FALSE(p.WaitForInput(std::chrono::milliseconds(1), 8));
+      EXPECT_FALSE(p.Open(slave, 14400, Parity::kNone));
+      EXPECT_EQ(ReadLock(), "<none>");
+    }
+    EXPECT_FALSE(p.IsOpen());
+    ExpectSettings(SettingsOf(slave), found);
+    EXPECT_FALSE(IsExclusive(slave));
+    Port other;
+    EXPECT_TRUE(other.Open(slave, 9600, Parity::kNone)) << "the device is still held";
+  }
 }
 
 TEST_F(PtyPort, ByteTimeCountsStartDataParityAndStopBitsAtTheRate) {
