@@ -52,18 +52,7 @@ TEST_F(Bench, EverySheetHoldsTheReadingsOfTheMeterItIsNamedAfter) {
         EXPECT_EQ(window->row_pos(sheet), rowsBefore[window->Book2.SheetName(sheet)]);
 
       boxes.calls.clear();
-      bool ran = false;
-      // Stops a loop that should not have started; gone with this step.
-      QTimer stop;
-      stop.setSingleShot(true);
-      QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (!window->Polling()) return;
-        ran = true;
-        window->Command2[0]->click();
-      });
-      stop.start(300);
-      window->Command2[0]->click();
-      EXPECT_FALSE(ran) << "检测 polled a range with a fraction in it";
+      EXPECT_FALSE(PollStartsALoop()) << "检测 polled a range with a fraction in it";
       EXPECT_EQ(boxes.calls.size(), 1u);
       EXPECT_EQ(boxes.LastText(), kNotWhole);
       EXPECT_EQ(meterSim.RequestCount(), 0u) << "something went on the wire";

@@ -155,6 +155,22 @@ class Bench : public ::testing::Test {
     return reached;
   }
 
+  // Presses 检测 where it must start no loop; true when a loop ran all the
+  // same (it is stopped again).
+  bool PollStartsALoop() {
+    bool ran = false;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+      if (!window->Polling()) return;
+      ran = true;
+      window->Command2[0]->click();
+    });
+    stop.start(300);
+    window->Command2[0]->click();
+    return ran;
+  }
+
   QString Cell(int sheet, int col, int row) const { return window->Book2.SheetAt(sheet).Text(col, row); }
 
   // The requests the transducer line received, in order.

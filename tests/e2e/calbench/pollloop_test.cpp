@@ -60,18 +60,7 @@ TEST_F(Bench, DetectReadsOnlyTheTypedAddressesEachIntoItsOwnSheet) {
     for (int sheet = 1; sheet <= window->Book2.SheetCount(); ++sheet) rowsBefore[sheet] = window->row_pos(sheet);
     testsupport::BoxRecorder boxes;
     if (s.polled.empty()) {
-      bool ran = false;
-      // Stops a loop that should not have started; gone with this step.
-      QTimer stop;
-      stop.setSingleShot(true);
-      QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (!window->Polling()) return;
-        ran = true;
-        window->Command2[0]->click();
-      });
-      stop.start(300);
-      window->Command2[0]->click();
-      EXPECT_FALSE(ran) << "检测 polled without a sheet for the typed address";
+      EXPECT_FALSE(PollStartsALoop()) << "检测 polled without a sheet for the typed address";
       ASSERT_EQ(boxes.calls.size(), 1u);
       EXPECT_EQ(boxes.calls[0].text, QStringLiteral("请先按确定生成地址表！"));
       EXPECT_EQ(meterSim.RequestCount(), 0u) << "something went on the wire";
